@@ -1,0 +1,757 @@
+#include "Unit1Tulix.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QWindow>
+
+#include "Application.h"
+#include "CategoryTable.h"
+#include "Encoding.h"
+#include "FileLookup.h"
+#include "Label.h"
+#include "Picture.h"
+#include "ScrollBar.h"
+#include "Shape.h"
+#include "Shell.h"
+#include "StringGrid.h"
+#include "Timer.h"
+#include "Unit2Tulix.h"
+
+using namespace form1;
+using platform::TImage;
+using platform::TLabel;
+
+namespace {
+
+// Colours as the window system's integers: low byte red, then green, then blue.
+QColor VclColor(unsigned value) {
+    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+}
+
+const QColor WindowColor(64, 64, 64);          // the 3D dark-shadow colour
+const QColor WindowText(Qt::black);
+const QColor ShapeOutline = VclColor(9324800); // RGB 0, 73, 142
+const QColor TabBarFill = VclColor(443899);
+const QColor FrameFill = VclColor(4690432);    // RGB 0, 146, 71
+const QColor MenuColor = VclColor(12874027);   // RGB 43, 113, 196
+const QColor TabDark = VclColor(12676113);     // RGB 17, 108, 193
+const QColor TabLight = VclColor(14730409);    // RGB 169, 196, 224
+
+constexpr int PanelTop = 112;
+constexpr int ListFrameNarrow = 296;
+constexpr int ListFrameWide = 604;
+constexpr int SlotMaxWidth = 590;
+constexpr int HintHidePauseMs = 30000;
+constexpr int BlinkMs = 500;
+
+const char* const DefaultPublisherAddress = "https://www.example.org/";
+
+QString Shown(const std::string& text) {
+    return QString::fromStdU16String(catalogue::Utf16From1251(text));
+}
+
+QString Shown(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+QImage Art(const char* name) {
+    return QImage(QStringLiteral(":/assets/") + QLatin1String(name));
+}
+
+TImage* MakeImage(QWidget* parent, int left, int top, int width, int height) {
+    auto* image = new TImage(parent);
+    image->setGeometry(left, top, width, height);
+    return image;
+}
+
+TLabel* MakeLabel(QWidget* parent, const QString& caption, int left, int top, int pixelHeight,
+                  bool bold, const QColor& color) {
+    auto* label = new TLabel(parent);
+    label->setFont(platform::UiFont(pixelHeight, bold));
+    label->SetFontStyle(bold ? platform::fsBold : platform::fsNone);
+    label->SetFontColor(color);
+    label->move(left, top);
+    label->SetCaption(caption);
+    return label;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), shell_(std::make_unique<platform::Shell>()) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Form1"));
+    setFixedSize(800, 600);
+    move(124, 102);
+    setFont(platform::UiFont(11));
+    CreateControls();
+    ApplySkin();
+    Connect();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::SetShell(std::unique_ptr<platform::Shell> shell) { shell_ = std::move(shell); }
+
+// ---------------------------------------------------------------------------------------------
+// Building the window
+
+void TForm1::CreateControls() {
+    // The 1-pixel border in the window colour: everything lies in a 798 x 598 client that clips.
+    client_ = new QWidget(this);
+    client_->setGeometry(1, 1, 798, 598);
+    CreateHeaderAndPanels();
+    CreateNavigation();
+    CreateListAndDetail();
+    Timer1 = new platform::TTimer(this, BlinkMs);
+    Timer2 = new platform::TTimer(this, BlinkMs);
+    Timer1->Start();
+    Timer2->Start();
+}
+
+void TForm1::CreateHeaderAndPanels() {
+    Image1 = MakeImage(client_, 0, 0, 800, 600);
+    Image1->SetPicture(Art("window.png"));
+    Image1->installEventFilter(this);
+
+    Panel1 = new platform::TPanel(client_);
+    Panel1->setGeometry(0, PanelTop, 800, 488);
+    Image2 = MakeImage(Panel1, 0, 0, 800, 488);
+    Image2->SetPicture(Art("panel.png"));
+
+    Panel2 = new platform::TPanel(client_);
+    Panel2->setGeometry(748, 0, 52, 41);
+    Image3 = MakeImage(Panel2, 0, 0, 52, 41);
+    Image3->SetPicture(Art("corner.png"));
+    Image4 = MakeImage(Panel2, 8, 11, 14, 13);
+    Image4->setCursor(Qt::PointingHandCursor);
+    Image5 = MakeImage(Panel2, 27, 11, 14, 13);
+    Image5->setCursor(Qt::PointingHandCursor);
+}
+
+void TForm1::CreateNavigation() {
+    Shape4 = new platform::TShape(Panel1, TabBarFill, ShapeOutline);
+    Shape4->setGeometry(184, 17, 604, 23);
+
+    const QImage button = Art("section-button.png");
+    const QImage marker = Art("section-marker.png");
+    for (int s = 0; s < SectionCount; ++s) {
+        SectionButtons[s] = MakeImage(Panel1, 5, 42 + 32 * s, 174, 31);
+        SectionButtons[s]->SetPicture(button);
+    }
+    for (int s = 0; s < SectionCount; ++s) {
+        Markers[s] = MakeImage(Panel1, 5, 42 + 32 * s, 27, 31);
+        Markers[s]->SetPicture(marker);
+        Markers[s]->setVisible(s == 0);
+    }
+    for (int s = 0; s < SectionCount; ++s) {
+        Menus[s] = MakeLabel(Panel1, QStringLiteral("Menu%1").arg(s + 1), 35, 47 + 32 * s, 16, true,
+                             MenuColor);
+        Menus[s]->setCursor(Qt::PointingHandCursor);
+    }
+    const std::array<int, TabCount> designLefts{192, 360, 480, 600};
+    for (int k = 0; k < TabCount; ++k) {
+        TabCaptions[k] = MakeLabel(Panel1, QStringLiteral("ppunkt%1").arg(k + 1), designLefts[k], 20,
+                                   13, true, TabDark);
+        TabCaptions[k]->setCursor(Qt::PointingHandCursor);
+    }
+    TabCaptions[0]->SetFontStyle(platform::fsBold | platform::fsUnderline);
+}
+
+void TForm1::CreateListAndDetail() {
+    Shape1 = new platform::TShape(Panel1, FrameFill, ShapeOutline);
+    Shape1->setGeometry(184, 43, ListFrameNarrow, 436);
+    Shape2 = new platform::TShape(Panel1, FrameFill, ShapeOutline);
+    Shape2->setGeometry(492, 43, 296, 221);
+    Shape3 = new platform::TShape(Panel1, FrameFill, ShapeOutline);
+    Shape3->setGeometry(492, 275, 296, 204);
+
+    LabelPodScreenwotom = new TLabel(Panel1);
+    LabelPodScreenwotom->setFont(platform::UiFont(13));
+    LabelPodScreenwotom->SetFontColor(WindowText);
+    LabelPodScreenwotom->move(594, 135);
+    LabelPodScreenwotom->SetFixedBox(92, 34, true, Qt::AlignHCenter | Qt::AlignTop);
+    LabelPodScreenwotom->SetCaption(Shown(NoScreenshot));
+
+    ImageShot = MakeImage(Panel1, 494, 45, 292, 217);
+    ImageShot->SetCenter(true);
+    ImageShot->SetProportional(true);
+    ImageShot->SetStretch(false);
+
+    // Drawing order of the design: slot 1, slots 3 to 9, slot 2, then slots 10 to 25.
+    std::array<int, SlotCount> order{};
+    order[0] = 1;
+    for (int s = 3; s <= 9; ++s) {
+        order[s - 2] = s;
+    }
+    order[8] = 2;
+    for (int s = 10; s <= SlotCount; ++s) {
+        order[s - 1] = s;
+    }
+    for (int s : order) {
+        TLabel* slot = MakeLabel(Panel1, QStringLiteral("Label1"), 192, SlotTop(s), 13, false,
+                                 WindowText);
+        slot->SetMaxWidth(SlotMaxWidth);
+        Slots[s - 1] = slot;
+    }
+
+    LabelAboutText = new TLabel(Panel1);
+    LabelAboutText->move(498, 47);
+    LabelAboutText->SetWordWrap(281);
+    LabelAboutText->SetCaption(QStringLiteral("LabelAboutText"));
+    LabelAboutText->hide();
+
+    ImageLink = MakeImage(Panel1, 17, 456, 105, 15);
+    ImageLink->setCursor(Qt::PointingHandCursor);
+
+    // Windowed controls lie above every graphic control of the panel.
+    bsSkinStringGrid1 = new platform::TStringGrid(Panel1);
+    bsSkinStringGrid1->setObjectName(QStringLiteral("bsSkinStringGrid1"));
+    bsSkinStringGrid1->setGeometry(457, 45, 6, 432);
+
+    bsSkinScrollBar1 = new platform::TScrollBar(Panel1);
+    bsSkinScrollBar1->setObjectName(QStringLiteral("bsSkinScrollBar1"));
+    bsSkinScrollBar1->setGeometry(464, 45, 15, 432);
+    bsSkinScrollBar1->setCursor(Qt::PointingHandCursor);
+    bsSkinScrollBar1->hide();
+    bsSkinStringGrid1->SetScrollBar(bsSkinScrollBar1);
+
+    // The description box and its scroll bar share one 292-pixel-wide area: the bar stands at
+    // (771, 277), right of the 277-pixel box, and comes and goes with it.
+    ScrollBox1 = new QScrollArea(Panel1);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setGeometry(494, 277, 277 + 15, 200);
+    ScrollBox1->setFrameShape(QFrame::NoFrame);
+    ScrollBox1->setFocusPolicy(Qt::NoFocus);
+    ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ScrollBox1->verticalScrollBar()->setObjectName(QStringLiteral("bsSkinScrollBar2"));
+    ScrollBox1->verticalScrollBar()->setFocusPolicy(Qt::NoFocus);
+    ScrollBox1->verticalScrollBar()->setCursor(Qt::PointingHandCursor);
+    ScrollBox1->setWidgetResizable(false);
+    ScrollBox1->viewport()->setAutoFillBackground(false);
+    aboutBox_ = new QWidget;
+    aboutBox_->setAutoFillBackground(false);
+    LabelAbout = new TLabel(aboutBox_);
+    LabelAbout->move(6, 5);
+    LabelAbout->SetWordWrap(267);
+    ScrollBox1->setWidget(aboutBox_);
+    SetDescription(QStringLiteral("LabelAbout"));
+}
+
+void TForm1::ApplySkin() {
+    QFile skin(QStringLiteral(":/assets/skin.qss"));
+    if (skin.open(QIODevice::ReadOnly)) {
+        const QString sheet = QString::fromUtf8(skin.readAll());
+        bsSkinScrollBar1->setStyleSheet(sheet);
+        ScrollBox1->setStyleSheet(sheet);
+    }
+}
+
+void TForm1::Connect() {
+    for (int s = 0; s < SectionCount; ++s) {
+        connect(Menus[s], &TLabel::MouseDown, this, [this, s] { MenuMouseDown(s + 1); });
+        connect(Menus[s], &TLabel::MouseMove, this, [this, s] { MenuMouseMove(s + 1); });
+        connect(SectionButtons[s], &TImage::MouseMove, this, &TForm1::Image2MouseMove);
+    }
+    connect(Image2, &TImage::MouseMove, this, &TForm1::Image2MouseMove);
+    for (int k = 0; k < TabCount; ++k) {
+        connect(TabCaptions[k], &TLabel::Click, this, [this, k] { ppunktClick(k + 1); });
+        connect(TabCaptions[k], &TLabel::MouseMove, this, &TForm1::ppunkt2MouseMove);
+    }
+    for (int s = 0; s < SlotCount; ++s) {
+        connect(Slots[s], &TLabel::Click, this, [this, s] { LabelClick(s + 1); });
+        connect(Slots[s], &TLabel::DblClick, this, [this, s] { LabelDblClick(s + 1); });
+    }
+    platform::ListModel& model = bsSkinStringGrid1->Model();
+    model.OnClick = [this] { bsSkinStringGrid1Click(); };
+    model.OnTopLeftChanged = [this] { bsSkinStringGrid1TopLeftChanged(); };
+    connect(bsSkinStringGrid1, &platform::TStringGrid::KeyDown, this,
+            &TForm1::bsSkinStringGrid1KeyDown);
+    connect(ImageShot, &TImage::MouseMove, this, &TForm1::ImageShotMouseMove);
+    connect(ImageShot, &TImage::Click, this, &TForm1::ImageShotClick);
+    connect(ImageLink, &TImage::Click, this, &TForm1::ImageLinkClick);
+    connect(Image4, &TImage::Click, this, &TForm1::Image4Click);
+    connect(Image5, &TImage::Click, this, &TForm1::Image5Click);
+    connect(Timer1, &platform::TTimer::Tick, this, &TForm1::Timer1Timer);
+    connect(Timer2, &platform::TTimer::Tick, this, &TForm1::Timer2Timer);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window events
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Without a window manager nobody activates a new window; ask for it so start-up runs.
+    activateWindow();
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // Only the first activation starts the browser: later ones (the viewer closing, switching
+    // back from another program) must not reload the catalogue and throw away the user's place.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !activated_) {
+        activated_ = true;
+        FormActivate();
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    event->accept();
+    if (viewer_ != nullptr) {
+        viewer_->close();
+    }
+    QCoreApplication::quit();
+}
+
+void TForm1::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), WindowColor);
+}
+
+// The header band is the window's own surface: a press there moves the window. The window system
+// does the move where it can; a bare X server without a window manager cannot, so the window then
+// follows the pointer itself.
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != Image1) {
+        return QWidget::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton) {
+            return true;
+        }
+        QWindow* window = windowHandle();
+        dragging_ = window == nullptr || !window->startSystemMove();
+        dragOffset_ = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (dragging_ && (mouse->buttons() & Qt::LeftButton)) {
+            move(mouse->globalPosition().toPoint() - dragOffset_);
+        }
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        dragging_ = false;
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+}
+
+void TForm1::Image4Click() {
+    if (QWidget* grabber = QWidget::mouseGrabber()) {
+        grabber->releaseMouse();
+    }
+    showMinimized();
+}
+
+void TForm1::Image5Click() { close(); }
+
+void TForm1::MenuMouseMove(int section) { Markers[section - 1]->show(); }
+
+void TForm1::Image2MouseMove() {
+    if (currentSection_ < 1 || currentSection_ > SectionCount) {
+        return;
+    }
+    for (int s = 1; s <= SectionCount; ++s) {
+        if (s != currentSection_) {
+            Markers[s - 1]->hide();
+        }
+    }
+}
+
+void TForm1::SetTabColors(const QColor& color) {
+    for (TLabel* tab : TabCaptions) {
+        tab->SetFontColor(color);
+    }
+}
+
+void TForm1::Timer1Timer() {
+    SetTabColors(TabLight);
+    Timer2->Start();
+    Timer1->Stop();
+}
+
+void TForm1::Timer2Timer() {
+    SetTabColors(TabDark);
+    Timer1->Start();
+    Timer2->Stop();
+}
+
+void TForm1::ppunkt2MouseMove() {
+    Timer1->Stop();
+    Timer2->Stop();
+    SetTabColors(TabDark);
+}
+
+void TForm1::RelayoutTabs() {
+    std::array<int, TabCount> widths{};
+    for (int k = 0; k < TabCount; ++k) {
+        widths[k] = TabCaptions[k]->Width();
+    }
+    const std::array<int, TabCount> lefts = TabLefts(widths);
+    for (int k = 0; k < TabCount; ++k) {
+        TabCaptions[k]->SetLeft(lefts[k]);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+void TForm1::LoadCatalogue() {
+    catalogue_ = {};
+    catalogue::LoadCatalogue(catalogue_, {});
+}
+
+void TForm1::FormActivate() {
+    LoadCatalogue();
+    for (int s = 0; s < SectionCount; ++s) {
+        Menus[s]->SetCaption(Shown(catalogue_.MenuLine(Sections[s].captionLine)));
+    }
+
+    const catalogue::CategoryList& first = catalogue_.Category(1);
+    platform::ListModel& model = bsSkinStringGrid1->Model();
+    model.SetRowCount(first.ItemCount);
+    model.SetRow(0);
+    for (int r = 0; r < first.ItemCount; ++r) {
+        model.SetText(r, Shown(first.Name(r + 1)));
+    }
+    bsSkinStringGrid1->setFixedWidth(0);
+
+    currentSection_ = 1;
+    currentCategory_ = 1;
+    ImageShot->Clear();
+    SetRowCursors();
+    LoadCategoryList();
+    bsSkinStringGrid1->setEnabled(true);
+    bsSkinStringGrid1->setFocus();
+    LoadCategoryList();
+    if (auto* app = platform::Application::Instance()) {
+        app->SetHintHidePause(HintHidePauseMs);
+    }
+    for (int k = 0; k < TabCount; ++k) {
+        TabCaptions[k]->SetCaption(Shown(catalogue_.MenuLine(Sections[0].tabLines[k])));
+    }
+    RelayoutTabs();
+    Timer1->Start();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sections and tabs
+
+void TForm1::ApplyListAndDetail(bool includingGrid) {
+    ImageShot->show();
+    Shape2->show();
+    LabelPodScreenwotom->SetCaption(Shown(NoScreenshot));
+    ScrollBox1->show();
+    LabelAbout->show();
+    Shape3->show();
+    Shape1->resize(ListFrameNarrow, Shape1->height());
+    if (includingGrid) {
+        bsSkinStringGrid1->setFixedWidth(0);
+    }
+}
+
+void TForm1::ApplyWideList() {
+    ImageShot->hide();
+    Shape2->hide();
+    LabelPodScreenwotom->SetCaption(QString());
+    ScrollBox1->hide();
+    LabelAbout->hide();
+    Shape3->hide();
+    Shape1->resize(ListFrameWide, Shape1->height());
+    bsSkinStringGrid1->setFixedWidth(0);
+}
+
+void TForm1::ApplyDisplay(Display display) {
+    switch (display) {
+    case Display::Keep:
+        return;
+    case Display::ShrinkToFit:
+        ImageShot->SetProportional(true);
+        ImageShot->SetStretch(false);
+        return;
+    case Display::Fit:
+        ImageShot->SetProportional(true);
+        ImageShot->SetStretch(true);
+        return;
+    case Display::Natural:
+        ImageShot->SetStretch(false);
+        ImageShot->SetProportional(false);
+        return;
+    }
+}
+
+void TForm1::SetTabStyles(int activeTab) {
+    for (int k = 1; k <= TabCount; ++k) {
+        TabCaptions[k - 1]->SetFontStyle(k == activeTab ? platform::fsBold | platform::fsUnderline
+                                                        : platform::fsBold);
+    }
+}
+
+void TForm1::MenuMouseDown(int section) {
+    const SectionRow& row = Sections[section - 1];
+    currentSection_ = section;
+    ApplyListAndDetail(false);
+    if (row.showsAboutText) {
+        LabelAboutText->show();
+        LabelAboutText->SetCaption(Shown(catalogue_.AboutManualText));
+    } else {
+        LabelAboutText->hide();
+    }
+    for (int s = 1; s <= SectionCount; ++s) {
+        if (s != section) {
+            Markers[s - 1]->hide();
+        }
+    }
+    for (int k = 0; k < TabCount; ++k) {
+        const int line = row.tabLines[k];
+        TabCaptions[k]->SetCaption(line == 0 ? QString() : Shown(catalogue_.MenuLine(line)));
+    }
+    for (int k = 1; k < TabCount; ++k) {
+        if (TabCaptions[k]->Caption().isEmpty()) {
+            TabCaptions[k]->SetWidth(0);
+        }
+    }
+    RelayoutTabs();
+    currentCategory_ = row.firstCategory;
+    ppunktClick(row.openingTab);
+}
+
+void TForm1::ppunktClick(int tab) {
+    if (currentSection_ < 1 || currentSection_ > SectionCount) {
+        return; // before start-up the tabs show their design captions and lead nowhere
+    }
+    const TabCell& cell = Tabs[currentSection_ - 1][tab - 1];
+    ApplyDisplay(cell.display);
+    if (!cell.opensFolder.empty()) {
+        shell_->OpenFolder(cell.opensFolder);
+        return;
+    }
+    if (cell.category == 0) {
+        return;
+    }
+    ApplyListAndDetail(true);
+    currentCategory_ = cell.category;
+    if (!cell.placeholder.empty()) {
+        LabelPodScreenwotom->SetCaption(Shown(cell.placeholder));
+    }
+    if (cell.hidesPlaceholder) {
+        LabelPodScreenwotom->hide();
+    }
+    if (cell.wideList) {
+        ApplyWideList();
+    }
+    SetTabStyles(tab);
+    if (cell.emptiesPicture) {
+        ImageShot->Clear();
+    }
+    ListReload();
+}
+
+void TForm1::ListReload() {
+    // The layout steps above may have shown or emptied the preview; the first selection of the
+    // new list must draw its own preview rather than trust what the frame held before.
+    lastPreviewPath_.clear();
+    SetRowCursors();
+    LoadCategoryList();
+    bsSkinStringGrid1->setEnabled(true);
+    bsSkinStringGrid1->setFocus();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The item list
+
+void TForm1::LoadCategoryList() {
+    const catalogue::CategoryList& list = catalogue_.Category(currentCategory_);
+    platform::ListModel& model = bsSkinStringGrid1->Model();
+    model.SetRow(0);
+    // A list scrolled away from its top with the scroll bar starts at its top again all the same.
+    model.SetTopRow(0);
+    model.ClearTexts();
+    model.SetRowCount(list.ItemCount);
+    for (int r = 0; r < list.ItemCount; ++r) {
+        model.SetText(r, Shown(list.Name(r + 1)));
+    }
+    FillVisibleRows();
+    bsSkinStringGrid1Click();
+}
+
+void TForm1::FillVisibleRows() {
+    const platform::ListModel& model = bsSkinStringGrid1->Model();
+    for (int s = 1; s <= SlotCount; ++s) {
+        const QString text = model.Text(model.TopRow() + s - 1);
+        Slots[s - 1]->SetCaption(text);
+        Slots[s - 1]->SetHint(text);
+    }
+}
+
+void TForm1::SetRowCursors() {
+    for (TLabel* slot : Slots) {
+        slot->setCursor(Qt::PointingHandCursor);
+    }
+}
+
+void TForm1::ClearRowHighlight() {
+    for (TLabel* slot : Slots) {
+        slot->SetFontColor(VclColor(PlainRowColor));
+        slot->SetFontStyle(platform::fsNone);
+    }
+}
+
+void TForm1::LabelClick(int slot) {
+    const platform::ListModel& model = bsSkinStringGrid1->Model();
+    // A slot below the last item shows nothing: clicking it keeps the current selection.
+    if (model.TopRow() + slot - 1 >= model.RowCount()) {
+        return;
+    }
+    selectedSlot_ = slot;
+    ShowSelectedItem();
+    Slots[slot - 1]->SetFontStyle(platform::fsBold);
+}
+
+void TForm1::bsSkinStringGrid1Click() {
+    const platform::ListModel& model = bsSkinStringGrid1->Model();
+    const int k = model.Row() - model.TopRow() + 1;
+    if (k >= 1 && k <= SlotCount) {
+        LabelClick(k);
+    }
+}
+
+void TForm1::bsSkinStringGrid1TopLeftChanged() {
+    FillVisibleRows();
+    const platform::ListModel& model = bsSkinStringGrid1->Model();
+    const int k = model.Row() - model.TopRow() + 1;
+    if (k >= 1 && k <= SlotCount) {
+        LabelClick(k);
+    } else {
+        ClearRowHighlight();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The detail pane
+
+void TForm1::SetDescription(const QString& caption) {
+    LabelAbout->SetCaption(caption);
+    aboutBox_->resize(277, LabelAbout->y() + LabelAbout->height() + 5);
+}
+
+void TForm1::DescriptionStep(int item) {
+    const catalogue::CategoryInfo& info = catalogue::CategoryRow(currentCategory_);
+    const std::string& description = catalogue_.Category(currentCategory_).Description(item);
+    const QString caption = Shown(info.CaptionIsMidiAbout ? catalogue_.AboutMidiText : description);
+    if (caption != LabelAbout->Caption()) {
+        SetDescription(caption);
+        ScrollBox1->verticalScrollBar()->setValue(0);
+    }
+    LabelAbout->SetHint(Shown(description));
+}
+
+void TForm1::ShowSelectedItem() {
+    if (currentCategory_ < 1 || currentCategory_ > catalogue::CategoryCount) {
+        return;
+    }
+    const catalogue::CategoryInfo& info = catalogue::CategoryRow(currentCategory_);
+    const catalogue::CategoryList& list = catalogue_.Category(currentCategory_);
+    const int item = bsSkinStringGrid1->Model().TopRow() + selectedSlot_;
+    const std::string preview = catalogue::PreviewPath(currentCategory_, list.Folder(item));
+
+    if (preview != lastPreviewPath_) {
+        lastPreviewPath_ = preview;
+        if (catalogue::FileExists(preview)) {
+            ImageShot->show();
+            LabelPodScreenwotom->hide();
+            ImageShot->LoadFromFile(catalogue::HostPath(preview));
+        } else {
+            ImageShot->hide();
+            LabelPodScreenwotom->setVisible(info.ShowsPlaceholder);
+        }
+        if (info.DescriptionWithPicture) {
+            DescriptionStep(item);
+        }
+    }
+    if (!info.DescriptionWithPicture) {
+        DescriptionStep(item);
+    }
+
+    ClearRowHighlight();
+    Slots[selectedSlot_ - 1]->SetFontColor(VclColor(SelectedRowColor));
+    Slots[selectedSlot_ - 1]->SetFontStyle(platform::fsBold);
+    platform::ListModel& model = bsSkinStringGrid1->Model();
+    model.SetRow(model.TopRow() + selectedSlot_ - 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Item actions
+
+void TForm1::LabelDblClick(int slot) {
+    const platform::ListModel& model = bsSkinStringGrid1->Model();
+    if (model.TopRow() + slot - 1 >= model.RowCount()) {
+        return;
+    }
+    OpenSelectedItem();
+}
+
+void TForm1::OpenSelectedItem() {
+    if (currentCategory_ < 1 || selectedSlot_ < 1) {
+        return;
+    }
+    const int item = bsSkinStringGrid1->Model().TopRow() + selectedSlot_;
+    shell_->OpenFolder(catalogue::ItemFolderPath(
+        currentCategory_, catalogue_.Category(currentCategory_).Folder(item)));
+}
+
+void TForm1::bsSkinStringGrid1KeyDown(int key, Qt::KeyboardModifiers) {
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) {
+        return;
+    }
+    const platform::ListModel& model = bsSkinStringGrid1->Model();
+    const int k = model.Row() - model.TopRow() + 1;
+    if (k >= 1 && k <= SlotCount) {
+        LabelDblClick(k);
+    }
+}
+
+void TForm1::UpdateFullPicturePath() {
+    const int item = bsSkinStringGrid1->Model().Row() + 1;
+    fullPicturePath_ = catalogue::FullPicturePath(currentCategory_,
+                                                  catalogue_.Category(currentCategory_).Folder(item));
+}
+
+void TForm1::ImageShotMouseMove() {
+    if (currentCategory_ < 1) {
+        return;
+    }
+    UpdateFullPicturePath();
+    ImageShot->setCursor(catalogue::FileExists(fullPicturePath_) ? Qt::PointingHandCursor
+                                                                 : Qt::ArrowCursor);
+}
+
+void TForm1::ImageShotClick() {
+    if (currentCategory_ < 1) {
+        return;
+    }
+    UpdateFullPicturePath();
+    if (viewer_ != nullptr && catalogue::FileExists(fullPicturePath_)) {
+        viewer_->ShowModal();
+    }
+}
+
+QString TForm1::PublisherAddress() const {
+    QSettings settings;
+    return settings.value(QStringLiteral("PublisherAddress"), QString::fromLatin1(DefaultPublisherAddress))
+        .toString();
+}
+
+void TForm1::ImageLinkClick() { shell_->OpenWebAddress(PublisherAddress()); }

@@ -1,0 +1,64 @@
+#include "Unit2Tulix.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+#include "FileLookup.h"
+#include "Label.h"
+#include "Picture.h"
+
+TForm2::TForm2(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Screenshot"));
+    setFont(platform::UiFont(11));
+    setModal(true);
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(false);
+    Image1 = new platform::TImage;
+    Image1->SetAutoSize(true);
+    Image1->resize(168, 165);
+    scroll_->setWidget(Image1);
+    resize(176, 192);
+    scroll_->setGeometry(rect());
+}
+
+void TForm2::ShowModal() {
+    move(0, 0);
+    exec();
+}
+
+void TForm2::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Loaded once the window is up, as its own event: a picture that fails to decode then ends in
+    // the error box like any other failing handler, and the viewer stays open.
+    QTimer::singleShot(0, this, &TForm2::FormActivate);
+}
+
+void TForm2::FormActivate() {
+    if (!pathSource_) {
+        return;
+    }
+    const std::string path = pathSource_();
+    Image1->LoadFromFile(catalogue::HostPath(path));
+    FitToPicture();
+}
+
+void TForm2::FitToPicture() {
+    const QSize picture = Image1->PictureSize();
+    Image1->resize(picture);
+    QSize client = picture;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        const QSize frame = frameGeometry().size() - geometry().size();
+        client = client.boundedTo(available.size() - frame);
+    }
+    resize(client);
+    scroll_->setGeometry(0, 0, client.width(), client.height());
+    scroll_->horizontalScrollBar()->setValue(0);
+    scroll_->verticalScrollBar()->setValue(0);
+    move(0, 0);
+}

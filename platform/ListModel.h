@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+namespace platform {
+
+enum class ListKey { Up, Down, PageUp, PageDown, Home, End, Other };
+
+// The item list's content and position: row texts, RowCount, the current row Row and the first
+// row of the 25-row window TopRow. No widget: the grid control and the scroll bar drive it.
+class ListModel {
+public:
+    static constexpr int WindowRows = 25;
+
+    // Raised synchronously inside the operation that causes them.
+    std::function<void()> OnClick;          // Row changed by the set-current-row operation
+    std::function<void()> OnTopLeftChanged; // TopRow changed
+    std::function<void()> OnScrollChanged;  // RowCount or TopRow changed: the scroll bar follows
+
+    [[nodiscard]] int RowCount() const { return rowCount_; }
+    [[nodiscard]] int Row() const { return row_; }
+    [[nodiscard]] int TopRow() const { return topRow_; }
+    [[nodiscard]] int MaxTopRow() const;
+    [[nodiscard]] int LastWindowRow() const;
+
+    void SetRowCount(int n);                       // 0 or fewer gives 1 row
+    bool SetRow(int r);                            // false when refused (outside the rows)
+    void SetTopRow(int top);                       // limited to 0..MaxTopRow
+    void SetText(int r, const QString& text);
+    [[nodiscard]] QString Text(int r) const;       // empty past the last row
+    void ClearTexts();
+
+    void ApplyKey(ListKey key, bool ctrl);         // the key table of the list
+    void ApplyWheel(int notchesTowardsUser);       // one row per notch
+
+private:
+    std::vector<QString> texts_;
+    int rowCount_ = 5;
+    int row_ = 0;
+    int topRow_ = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QScrollBar>
+
+namespace platform {
+
+// The list scroll bar: arrows step TopRow by one and repeat while held; a press in the track or a
+// thumb drag moves only the thumb, and TopRow follows when the left button is released. It never
+// takes the focus and hands it back to the list after every use.
+class TScrollBar : public QScrollBar {
+    Q_OBJECT
+public:
+    explicit TScrollBar(QWidget* parent = nullptr);
+    void SetFocusTarget(QWidget* target);
+
+signals:
+    void TopRowRequested(int topRow);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void sliderChange(SliderChange change) override;
+
+private:
+    QWidget* focusTarget_ = nullptr;
+};
+
+} // namespace platform
