@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Catalogue.h"
+
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace check {
+
+// A path of an item that the browser would look for and not find.
+struct MissingPath {
+    int category = 0;
+    int item = 0;
+    std::string kind; // "folder", "preview" or "full"
+    catalogue::Text path;
+};
+
+struct CheckResult {
+    catalogue::Catalogue catalogue;
+    catalogue::LoadReport report;
+    std::optional<std::string> error; // the error box's message, with its full stop
+    std::string errorFile;
+    std::vector<MissingPath> missing;
+};
+
+// Loads the collection at `root` as the browser does and looks up every item's paths.
+[[nodiscard]] CheckResult RunCheck(const std::filesystem::path& root);
+
+void WriteText(std::ostream& out, const CheckResult& result);
+void WriteJson(std::ostream& out, const CheckResult& result);
+
+// A UTF-8 text as a JSON string literal, quotes included.
+[[nodiscard]] std::string JsonString(std::string_view utf8);
+// ".\DB\dbsoft.mob" as "DB/dbsoft.mob".
+[[nodiscard]] std::string RelativeDbFile(std::string_view file);
+
+} // namespace check

@@ -1,0 +1,58 @@
+#include "CheckReport.h"
+
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string_view>
+#include <system_error>
+
+namespace {
+
+constexpr std::string_view Usage =
+    "Usage: catalogue-check [--json] [COLLECTION-ROOT]\n"
+    "Loads the catalogue of a collection (default: the working folder) as the browser does and\n"
+    "lists its menu, about texts, categories, lines that yield no item, folded equal lines,\n"
+    "missing item folders and pictures, and the load error if any. Writes no file.\n"
+    "Exit status: 0 loaded, 1 load error, 2 bad usage.\n";
+
+int BadUsage(std::string_view why) {
+    std::cerr << "catalogue-check: " << why << '\n' << Usage;
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bool json = false;
+    std::optional<std::filesystem::path> root;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--json") {
+            json = true;
+        } else if (arg == "--help" || arg == "-h") {
+            std::cout << Usage;
+            return 0;
+        } else if (arg.size() > 1 && arg.front() == '-') {
+            return BadUsage("unknown option " + std::string(arg));
+        } else if (root) {
+            return BadUsage("more than one path given");
+        } else {
+            root = std::filesystem::path(arg);
+        }
+    }
+    if (root) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(*root, ec)) {
+            return BadUsage("not a folder: " + root->string());
+        }
+    }
+
+    const check::CheckResult result = check::RunCheck(root.value_or(std::filesystem::path{}));
+    if (json) {
+        check::WriteJson(std::cout, result);
+    } else {
+        check::WriteText(std::cout, result);
+    }
+    std::cout.flush();
+    return result.error ? 1 : 0;
+}
