@@ -19,7 +19,8 @@ constexpr std::string_view ResizeOfFoto = "\\Resize of foto.jpg";
 
 // clang-format off
 constexpr std::array<CategoryInfo, 19> Rows{{
-    // number code  preview prefix  preview file   placeholder midi-about with-picture folder prefix   full picture prefix
+    // number, code, preview prefix and file, ShowsPlaceholder, CaptionIsMidiAbout,
+    // DescriptionWithPicture, folder prefix, full picture prefix
     { 1, '1', JavaData,       Pic1,         true,  false, false, JavaData,       JavaData},
     { 2, '2', JavaData,       Pic1,         true,  false, false, JavaData,       JavaData},
     { 3, '3', Data,           ResizeOfFoto, true,  false, false, Data,           Data},

@@ -2,11 +2,14 @@
 
 #include "Encoding.h"
 
-#include <unicode/ucol.h>
-
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
+#include <unicode/ucol.h>
+#include <unicode/uiter.h>
 
 namespace catalogue {
 namespace {
@@ -30,10 +33,9 @@ void AppendKey(const UCollator* collator, const std::u16string& units, std::stri
     std::size_t room = units.size() * 3 + 16;
     for (;;) {
         keys.resize(start + room);
-        const int32_t needed =
-            ucol_getSortKey(collator, units.data(), static_cast<int32_t>(units.size()),
-                            reinterpret_cast<uint8_t*>(keys.data() + start),
-                            static_cast<int32_t>(room));
+        const int32_t needed = ucol_getSortKey(
+            collator, units.data(), static_cast<int32_t>(units.size()),
+            reinterpret_cast<uint8_t*>(keys.data() + start), static_cast<int32_t>(room));
         if (needed <= 0) {
             keys.resize(start);
             keys += '\0';
@@ -53,9 +55,11 @@ void LineCollator::Closer::operator()(UCollator* collator) const {
     ucol_close(collator);
 }
 
-LineCollator::LineCollator(std::string_view localeName)
-    : locale_(IcuLocaleId(localeName)) {
+LineCollator::LineCollator(std::string_view localeName) : locale_(IcuLocaleId(localeName)) {
     collator_.reset(OpenCollator(locale_));
+    if (!collator_) {
+        throw std::runtime_error("ICU has no collation data");
+    }
 }
 
 LineCollator LineCollator::FromEnvironment() {
@@ -97,39 +101,88 @@ std::string IcuLocaleId(std::string_view localeName) {
 std::vector<std::size_t> SortKeepFirst(const std::vector<std::string>& lines,
                                        const LineCollator& collator,
                                        std::vector<std::size_t>* folded) {
-    // One sort key per line, all in one buffer: comparing keys is a strcmp, far cheaper than
-    // collating two texts on every comparison of the sort.
-    std::string keys;
-    keys.reserve(lines.size() * 48);
-    std::vector<std::size_t> offsets(lines.size());
+    // Sorting on the leading bytes of each line's sort key, computed once, is far cheaper than
+    // collating two texts on every comparison; only lines whose leading bytes tie get their
+    // whole sort keys afterwards. Texts usually differ early, so few lines need that.
+    constexpr std::size_t PrefixBytes = 16;
+    struct Entry {
+        // The first PrefixBytes bytes of the sort key, zero-padded, then the count produced:
+        // a count below PrefixBytes means the whole key is there.
+        std::array<unsigned char, PrefixBytes + 1> prefix;
+        std::uint32_t index;
+    };
+    const UCollator* coll = collator.Get();
+
+    std::vector<Entry> entries(lines.size());
     std::u16string units;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         units.clear();
         AppendUtf16From1251(lines[i], units);
-        offsets[i] = keys.size();
-        AppendKey(collator.Get(), units, keys);
+        Entry& entry = entries[i];
+        entry.prefix.fill(0);
+        entry.index = static_cast<std::uint32_t>(i);
+        UCharIterator iter;
+        uiter_setString(&iter, units.data(), static_cast<int32_t>(units.size()));
+        uint32_t state[2] = {0, 0};
+        UErrorCode err = U_ZERO_ERROR;
+        const int32_t produced = ucol_nextSortKeyPart(coll, &iter, state, entry.prefix.data(),
+                                                      static_cast<int32_t>(PrefixBytes), &err);
+        entry.prefix[PrefixBytes] =
+            static_cast<unsigned char>(U_SUCCESS(err) ? produced : PrefixBytes);
     }
 
-    std::vector<std::size_t> order(lines.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        order[i] = i;
-    }
-    const char* base = keys.data();
-    const auto key = [&](std::size_t i) { return base + offsets[i]; };
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return std::strcmp(key(a), key(b)) < 0;
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return std::memcmp(a.prefix.data(), b.prefix.data(), a.prefix.size()) < 0;
     });
 
+    if (folded != nullptr) {
+        folded->clear();
+    }
     std::vector<std::size_t> kept;
-    kept.reserve(order.size());
-    for (const std::size_t i : order) {
-        if (!kept.empty() && std::strcmp(key(kept.back()), key(i)) == 0) {
-            if (folded != nullptr) {
-                folded->push_back(i);
-            }
-            continue;
+    kept.reserve(entries.size());
+    std::string keys;
+    std::vector<std::pair<std::size_t, std::size_t>> group; // key offset, line index
+    for (std::size_t first = 0; first < entries.size();) {
+        std::size_t last = first + 1;
+        while (last < entries.size() && entries[last].prefix == entries[first].prefix) {
+            ++last;
         }
-        kept.push_back(i);
+        if (entries[first].prefix[PrefixBytes] < PrefixBytes) {
+            // whole keys equal: one line, the first read
+            kept.push_back(entries[first].index);
+            for (std::size_t k = first + 1; k < last && folded != nullptr; ++k) {
+                folded->push_back(entries[k].index);
+            }
+        } else if (last - first == 1) {
+            kept.push_back(entries[first].index);
+        } else {
+            // Leading bytes tie: order and fold these lines by their whole sort keys.
+            keys.clear();
+            group.clear();
+            for (std::size_t k = first; k < last; ++k) {
+                units.clear();
+                AppendUtf16From1251(lines[entries[k].index], units);
+                group.emplace_back(keys.size(), entries[k].index);
+                AppendKey(coll, units, keys);
+            }
+            const auto key = [&keys](const std::pair<std::size_t, std::size_t>& member) {
+                return keys.c_str() + member.first;
+            };
+            std::stable_sort(group.begin(), group.end(), [&](const auto& a, const auto& b) {
+                return std::strcmp(key(a), key(b)) < 0;
+            });
+            kept.push_back(group.front().second);
+            for (std::size_t k = 1; k < group.size(); ++k) {
+                if (std::strcmp(key(group[k - 1]), key(group[k])) == 0) {
+                    if (folded != nullptr) {
+                        folded->push_back(group[k].second);
+                    }
+                } else {
+                    kept.push_back(group[k].second);
+                }
+            }
+        }
+        first = last;
     }
     if (folded != nullptr) {
         std::sort(folded->begin(), folded->end());

@@ -13,9 +13,10 @@ namespace catalogue {
 // The order of catalogue lines: the user's locale, letter case ignored (ICU collation at
 // secondary strength) on the texts decoded from Windows-1251. Lines it finds equal are one line.
 class LineCollator {
-public:
+  public:
     // `localeName` as the environment spells it ("ru_RU.UTF-8", "de_DE@euro", "C");
-    // an empty name, "C" and "POSIX" give the root collation.
+    // an empty name, "C" and "POSIX" give the root collation, and so does a locale ICU does not
+    // know. Throws std::runtime_error only when ICU has no collation data at all.
     explicit LineCollator(std::string_view localeName);
     // The locale from LC_ALL, then LC_COLLATE, then LANG (the first one set and not empty).
     [[nodiscard]] static LineCollator FromEnvironment();
@@ -29,7 +30,7 @@ public:
     [[nodiscard]] std::string SortKey(std::string_view text) const;
     [[nodiscard]] const UCollator* Get() const { return collator_.get(); }
 
-private:
+  private:
     struct Closer {
         void operator()(UCollator* collator) const;
     };

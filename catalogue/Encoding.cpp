@@ -1,10 +1,9 @@
 #include "Encoding.h"
 
-#include <unicode/ucnv.h>
-#include <unicode/ustring.h>
-
 #include <algorithm>
 #include <array>
+#include <unicode/ucnv.h>
+#include <unicode/ustring.h>
 #include <utility>
 #include <vector>
 

@@ -1,5 +1,7 @@
 #include "TextReader.h"
 
+#include <algorithm>
+
 namespace catalogue {
 
 std::vector<std::string> SplitLines(std::string_view bytes) {
@@ -8,26 +10,26 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
     constexpr char EndOfFile = '\x1A';
 
     std::vector<std::string> lines;
-    std::string current;
-    bool lineOpen = false; // a byte other than CR has been seen since the last LF
-    for (const char c : bytes) {
-        if (c == CarriageReturn) {
-            continue;
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        // CRs are no part of the text, so they neither open a line nor hide a Ctrl-Z behind them
+        const std::size_t start = bytes.find_first_not_of(CarriageReturn, pos);
+        if (start == std::string_view::npos) {
+            break;
         }
-        if (!lineOpen && c == EndOfFile) {
-            return lines;
+        if (bytes[start] == EndOfFile) {
+            break;
         }
-        if (c == LineFeed) {
-            lines.push_back(std::move(current));
-            current.clear();
-            lineOpen = false;
-            continue;
+        std::size_t end = bytes.find(LineFeed, start);
+        if (end == std::string_view::npos) {
+            end = bytes.size();
         }
-        current += c;
-        lineOpen = true;
-    }
-    if (lineOpen) {
-        lines.push_back(std::move(current));
+        const std::string_view raw = bytes.substr(start, end - start);
+        std::string& line = lines.emplace_back(raw);
+        if (raw.find(CarriageReturn) != std::string_view::npos) {
+            line.erase(std::remove(line.begin(), line.end(), CarriageReturn), line.end());
+        }
+        pos = end + 1;
     }
     return lines;
 }

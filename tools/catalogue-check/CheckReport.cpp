@@ -99,8 +99,7 @@ void WriteText(std::ostream& out, const CheckResult& result) {
     }
 
     if (result.error) {
-        out << "\nLoad error: " << *result.error << " (" << Utf8From1251(result.errorFile)
-            << ")\n";
+        out << "\nLoad error: " << *result.error << " (" << Utf8From1251(result.errorFile) << ")\n";
     }
 }
 
@@ -119,11 +118,12 @@ void WriteJson(std::ostream& out, const CheckResult& result) {
     out << "  \"categories\": [";
     for (int c = 1; c <= catalogue::CategoryCount; ++c) {
         const catalogue::CategoryList& list = cat.Category(c);
-        out << (c == 1 ? "" : ",") << "\n    {\"number\": " << c << ", \"code\": "
-            << JsonString(std::string(1, catalogue::CategoryRow(c).code)) << ", \"items\": [";
+        out << (c == 1 ? "" : ",") << "\n    {\"number\": " << c
+            << ", \"code\": " << JsonString(std::string(1, catalogue::CategoryRow(c).code))
+            << ", \"items\": [";
         for (int i = 1; i <= list.ItemCount; ++i) {
-            out << (i == 1 ? "" : ",") << "\n      {\"name\": "
-                << JsonString(Utf8From1251(list.Name(i)))
+            out << (i == 1 ? "" : ",")
+                << "\n      {\"name\": " << JsonString(Utf8From1251(list.Name(i)))
                 << ", \"folder\": " << JsonString(Utf8From1251(list.Folder(i)))
                 << ", \"description\": " << JsonString(Utf8From1251(list.Description(i))) << '}';
         }
@@ -140,8 +140,8 @@ void WriteJson(std::ostream& out, const CheckResult& result) {
     for (std::size_t k = 0; k < result.missing.size(); ++k) {
         const MissingPath& m = result.missing[k];
         out << (k == 0 ? "" : ",") << "\n    {\"category\": " << m.category
-            << ", \"item\": " << m.item << ", \"name\": "
-            << JsonString(Utf8From1251(cat.Category(m.category).Name(m.item)))
+            << ", \"item\": " << m.item
+            << ", \"name\": " << JsonString(Utf8From1251(cat.Category(m.category).Name(m.item)))
             << ", \"kind\": " << JsonString(m.kind)
             << ", \"path\": " << JsonString(Utf8From1251(m.path)) << '}';
     }

@@ -1,0 +1,177 @@
+#include "Catalogue.h"
+#include "CategoryTable.h"
+#include "Collation.h"
+#include "FileLookup.h"
+#include "TextReader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace catalogue {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Reads a whole file; returns 0 or the errno that stopped it. Only regular files are read:
+// a folder gives EISDIR, any other kind of file (a pipe, a device) EACCES, so that nothing
+// blocks and nothing passes for an empty file.
+int ReadAll(const fs::path& path, std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return errno;
+    }
+    int error = 0;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        error = errno;
+    } else if (S_ISDIR(info.st_mode)) {
+        error = EISDIR;
+    } else if (!S_ISREG(info.st_mode)) {
+        error = EACCES;
+    } else {
+        bytes.clear();
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0) {
+                bytes.append(buffer, static_cast<std::size_t>(n));
+            } else if (n == 0) {
+                break;
+            } else if (errno != EINTR) {
+                error = errno;
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return error;
+}
+
+std::vector<Text> ReadDbFile(std::string_view file, const fs::path& root) {
+    const fs::path host = HostPath(file, root);
+    std::string bytes;
+    const int error = ReadAll(host, bytes);
+    if (error != 0) {
+        bool folderMissing = false;
+        if (error == ENOENT) {
+            const fs::path folder = host.parent_path();
+            std::error_code ec;
+            folderMissing = !folder.empty() && !fs::is_directory(folder, ec);
+        }
+        throw LoadError(FileErrorMessage(error, folderMissing), std::string(file));
+    }
+    return SplitLines(bytes);
+}
+
+Text LastLine(std::vector<Text> lines) {
+    return lines.empty() ? Text{} : std::move(lines.back());
+}
+
+// The category number of a line's field 1 without splitting the whole line.
+int CategoryNumberOfLine(std::string_view line) {
+    return CategoryNumberOfCode(line.substr(0, line.find('@')));
+}
+
+struct Origin {
+    std::size_t file;
+    int line;
+};
+
+LineOrigin Describe(const Origin& origin, const Text& text) {
+    return LineOrigin{std::string(CatalogueFiles[origin.file]), origin.line, text};
+}
+
+} // namespace
+
+void LoadCatalogue(Catalogue& out, const fs::path& root, LoadReport* report) {
+    LoadCatalogue(out, root, LineCollator::FromEnvironment(), report);
+}
+
+void LoadCatalogue(Catalogue& out, const fs::path& root, const LineCollator& collator,
+                   LoadReport* report) {
+    out = Catalogue{};
+    if (report != nullptr) {
+        *report = LoadReport{};
+    }
+
+    std::vector<Text> rawLines;
+    std::vector<Origin> origins;
+    for (std::size_t f = 0; f < CatalogueFiles.size(); ++f) {
+        std::vector<Text> lines = ReadDbFile(CatalogueFiles[f], root);
+        rawLines.reserve(rawLines.size() + lines.size());
+        origins.reserve(origins.size() + lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            rawLines.push_back(std::move(lines[i]));
+            origins.push_back(Origin{f, static_cast<int>(i + 1)});
+        }
+    }
+    out.MenuLines = ReadDbFile(MenuFile, root);
+    out.AboutManualText = LastLine(ReadDbFile(AboutManualFile, root));
+    out.AboutMidiText = LastLine(ReadDbFile(AboutMidiFile, root));
+
+    // The code is looked up while the lines are still in reading order, which keeps the walk
+    // over the texts sequential; the sorted walk below needs the texts of item lines only.
+    std::vector<unsigned char> numbers(rawLines.size());
+    for (std::size_t r = 0; r < rawLines.size(); ++r) {
+        numbers[r] = static_cast<unsigned char>(CategoryNumberOfLine(rawLines[r]));
+    }
+
+    std::vector<std::size_t> folded;
+    const std::vector<std::size_t> sorted =
+        SortKeepFirst(rawLines, collator, report != nullptr ? &folded : nullptr);
+
+    std::array<std::size_t, CategoryCount> counts{};
+    for (const std::size_t r : sorted) {
+        if (numbers[r] != 0) {
+            ++counts[numbers[r] - 1U];
+        }
+    }
+    for (std::size_t c = 0; c < counts.size(); ++c) {
+        out.Categories[c].ItemNames.reserve(counts[c]);
+        out.Categories[c].ItemFolders.reserve(counts[c]);
+        out.Categories[c].ItemDescriptions.reserve(counts[c]);
+    }
+
+    std::vector<std::size_t> dropped;
+    for (std::size_t k = 0; k < sorted.size(); ++k) {
+        // The sorted order jumps about in memory; asking early for the string objects and then
+        // for their texts hides most of the cache misses.
+        constexpr std::size_t Ahead = 8;
+        if (k + 2 * Ahead < sorted.size()) {
+            __builtin_prefetch(&rawLines[sorted[k + 2 * Ahead]]);
+        }
+        if (k + Ahead < sorted.size()) {
+            __builtin_prefetch(rawLines[sorted[k + Ahead]].data());
+        }
+        const std::size_t r = sorted[k];
+        if (numbers[r] == 0) {
+            if (!rawLines[r].empty()) {
+                dropped.push_back(r);
+            }
+            continue;
+        }
+        const std::array<std::string_view, 4> fields = LeadingFields(rawLines[r]);
+        CategoryList& list = out.Categories[numbers[r] - 1U];
+        list.ItemNames.emplace_back(fields[1]);
+        list.ItemFolders.emplace_back(fields[2]);
+        list.ItemDescriptions.emplace_back(fields[3]);
+        ++list.ItemCount;
+    }
+
+    if (report != nullptr) {
+        std::sort(dropped.begin(), dropped.end());
+        for (const std::size_t r : dropped) {
+            report->dropped.push_back(Describe(origins[r], rawLines[r]));
+        }
+        for (const std::size_t r : folded) {
+            report->folded.push_back(Describe(origins[r], rawLines[r]));
+        }
+    }
+}
+
+} // namespace catalogue

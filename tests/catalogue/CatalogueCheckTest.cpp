@@ -1,0 +1,163 @@
+#include "TestSupport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::Cp;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+};
+
+Outcome RunShell(const std::string& command) {
+    Outcome run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return run;
+    }
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        run.out.append(buffer, n);
+    }
+    const int wait = ::pclose(pipe);
+    run.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+    return run;
+}
+
+std::string Quoted(const fs::path& path) {
+    std::string quoted = "'";
+    quoted += path.string();
+    quoted += '\'';
+    return quoted;
+}
+
+// Runs the checker in `folder` with the root collation; `args` are appended as written.
+Outcome Check(const fs::path& folder, const std::string& args) {
+    return RunShell("cd " + Quoted(folder) + " && LC_ALL=C " + Quoted(CATALOGUE_CHECK_PATH) + " " +
+                    args + " 2>/dev/null");
+}
+
+int CountEntries(const fs::path& root) {
+    int n = 0;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+         ++it) {
+        ++n;
+    }
+    return n;
+}
+
+class CatalogueCheckTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        const fs::path& root = dir_.Path();
+        testsupport::WriteCollection(
+            root,
+            {{catalogue::CatalogueFiles[0],
+              Cp("4@Лунная соната@Beethoven@Sonata \"quasi\"\tfantasia\nx@stray\n")},
+             {catalogue::CatalogueFiles[1],
+              Cp("1@Game@game1@desc\n4@ЛУННАЯ СОНАТА@BEETHOVEN@SONATA \"QUASI\"\tFANTASIA\n")},
+             {catalogue::MenuFile, Cp("Меню\nTab\n")},
+             {catalogue::AboutManualFile, "manual"},
+             {catalogue::AboutMidiFile, "midi"}});
+        testsupport::WriteFile(root / "Data/MIDI/classical midis/Beethoven/foto.jpg", "jpg");
+        testsupport::WriteFile(root / "Data/Java/Data/Game1/pic1.jpg", "jpg");
+        testsupport::WriteFile(root / "Data/Java/Data/Game1/FOTO.JPG", "jpg");
+    }
+    testsupport::TempDir dir_;
+};
+
+TEST_F(CatalogueCheckTest, JsonDescribesTheCollection) {
+    const int entries = CountEntries(dir_.Path());
+    const Outcome run = Check("/", "--json " + Quoted(dir_.Path()));
+    ASSERT_EQ(run.status, 0);
+    QJsonParseError parseError;
+    const QJsonDocument doc =
+        QJsonDocument::fromJson(QByteArray::fromStdString(run.out), &parseError);
+    ASSERT_EQ(parseError.error, QJsonParseError::NoError) << run.out;
+    const QJsonObject top = doc.object();
+
+    EXPECT_TRUE(top["error"].isNull());
+    EXPECT_EQ(top["menu"].toArray(), (QJsonArray{"Меню", "Tab"}));
+    EXPECT_EQ(top["about_manual"].toString(), "manual");
+    EXPECT_EQ(top["about_midi"].toString(), "midi");
+
+    const QJsonArray categories = top["categories"].toArray();
+    ASSERT_EQ(categories.size(), 19);
+    EXPECT_EQ(categories[18].toObject()["code"].toString(), "K");
+    EXPECT_EQ(categories[0].toObject()["items"].toArray().size(), 1);
+    const QJsonObject sonata = categories[3].toObject()["items"].toArray()[0].toObject();
+    EXPECT_EQ(categories[3].toObject()["number"].toInt(), 4);
+    EXPECT_EQ(sonata["name"].toString(), "Лунная соната");
+    EXPECT_EQ(sonata["folder"].toString(), "Beethoven");
+    EXPECT_EQ(sonata["description"].toString(), "Sonata \"quasi\"\tfantasia");
+
+    const QJsonArray dropped = top["dropped"].toArray();
+    ASSERT_EQ(dropped.size(), 1);
+    EXPECT_EQ(dropped[0].toObject()["file"].toString(), "DB/dbsoft.mob");
+    EXPECT_EQ(dropped[0].toObject()["line"].toInt(), 2);
+    EXPECT_EQ(dropped[0].toObject()["text"].toString(), "x@stray");
+
+    const QJsonArray folded = top["folded"].toArray();
+    ASSERT_EQ(folded.size(), 1);
+    EXPECT_EQ(folded[0].toObject()["file"].toString(), "DB/dbjava.mob");
+    EXPECT_EQ(folded[0].toObject()["line"].toInt(), 2);
+
+    const QJsonArray missing = top["missing"].toArray();
+    ASSERT_EQ(missing.size(), 1) << run.out;
+    const QJsonObject full = missing[0].toObject();
+    EXPECT_EQ(full["category"].toInt(), 4);
+    EXPECT_EQ(full["item"].toInt(), 1);
+    EXPECT_EQ(full["kind"].toString(), "full");
+    EXPECT_EQ(full["path"].toString(), ".\\Data\\Beethoven\\foto.jpg");
+
+    EXPECT_EQ(CountEntries(dir_.Path()), entries);
+}
+
+TEST_F(CatalogueCheckTest, TextReportInTheWorkingFolder) {
+    const Outcome run = Check(dir_.Path(), "");
+    ASSERT_EQ(run.status, 0);
+    for (const char* expected :
+         {"Меню", "Лунная соната | Beethoven | Sonata", "DB/dbsoft.mob:2  x@stray",
+          "DB/dbjava.mob:2", "full .\\Data\\Beethoven\\foto.jpg"}) {
+        EXPECT_NE(run.out.find(expected), std::string::npos) << expected << "\n" << run.out;
+    }
+    EXPECT_EQ(run.out.find("error"), std::string::npos);
+}
+
+TEST_F(CatalogueCheckTest, LoadErrorGivesTheBrowsersMessage) {
+    fs::remove(dir_.Path() / "DB/AboutMIDI.mob");
+    const Outcome json = Check(dir_.Path(), "--json");
+    EXPECT_EQ(json.status, 1);
+    const QJsonObject top = QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).object();
+    EXPECT_EQ(top["error"].toString(), "File not found.");
+    EXPECT_EQ(top["menu"].toArray().size(), 2);
+    EXPECT_EQ(top["categories"].toArray()[3].toObject()["items"].toArray().size(), 0);
+
+    const Outcome text = Check(dir_.Path(), "");
+    EXPECT_EQ(text.status, 1);
+    EXPECT_NE(text.out.find("File not found."), std::string::npos) << text.out;
+}
+
+TEST_F(CatalogueCheckTest, BadUsageExitsWithTwo) {
+    const std::string root = Quoted(dir_.Path());
+    for (const std::string& args :
+         {std::string("--bogus"), root + " " + root, Quoted(dir_.Path() / "DB/Menu.mob"),
+          Quoted(dir_.Path() / "nowhere"), "--json --x " + root}) {
+        const Outcome run = Check(dir_.Path(), args);
+        EXPECT_EQ(run.status, 2) << args;
+        EXPECT_TRUE(run.out.empty()) << args;
+    }
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+#include "Collation.h"
+
+#include "Encoding.h"
+#include "TestSupport.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::Cp;
+
+TEST(Encoding, DecodesCyrillicLettersAndPunctuation) {
+    EXPECT_EQ(catalogue::Utf8From1251("\xC0\xE1\xE2 \xA8\xB8 \x88 \xB9"), "Абв Ёё € №");
+    EXPECT_EQ(catalogue::Utf16From1251("\xDF"
+                                       "z"),
+              u"Яz");
+}
+
+TEST(Encoding, EveryByteSurvivesTheRoundTrip) {
+    for (int b = 0; b < 256; ++b) {
+        const std::string byte(1, static_cast<char>(b));
+        EXPECT_EQ(catalogue::To1251FromUtf8(catalogue::Utf8From1251(byte)), byte) << "byte " << b;
+        EXPECT_EQ(catalogue::Utf16From1251(byte).size(), 1u) << "byte " << b;
+    }
+}
+
+TEST(Encoding, CharactersOutsideTheCodePageBecomeQuestionMarks) {
+    EXPECT_EQ(catalogue::To1251FromUtf8("a中b😀c"), "a?b?c");
+}
+
+struct LocaleIdCase {
+    const char* name;
+    const char* icu;
+};
+
+TEST(Collation, EnvironmentNamesBecomeIcuLocales) {
+    const LocaleIdCase cases[] = {
+        {"ru_RU.UTF-8", "ru_RU"},
+        {"ru_RU.CP1251", "ru_RU"},
+        {"ru", "ru"},
+        {"de_DE@euro", "de_DE"},
+        {"C", ""},
+        {"POSIX", ""},
+        {"C.UTF-8", ""},
+        {"", ""},
+    };
+    for (const LocaleIdCase& c : cases) {
+        EXPECT_EQ(catalogue::IcuLocaleId(c.name), c.icu) << c.name;
+    }
+}
+
+struct EnvCase {
+    std::optional<std::string> lcAll;
+    std::optional<std::string> lcCollate;
+    std::optional<std::string> lang;
+    std::string chosen;
+};
+
+TEST(Collation, LocaleComesFromLcAllThenLcCollateThenLang) {
+    const EnvCase cases[] = {
+        {"ru_RU.UTF-8", "de_DE.UTF-8", "en_US.UTF-8", "ru_RU.UTF-8"},
+        {std::nullopt, "de_DE.UTF-8", "en_US.UTF-8", "de_DE.UTF-8"},
+        {"", "", "en_US.UTF-8", "en_US.UTF-8"},
+        {std::nullopt, std::nullopt, "ru_RU.UTF-8", "ru_RU.UTF-8"},
+        {std::nullopt, std::nullopt, std::nullopt, ""},
+        {"C", std::nullopt, "ru_RU.UTF-8", "C"},
+    };
+    for (const EnvCase& c : cases) {
+        const testsupport::ScopedEnv all("LC_ALL", c.lcAll);
+        const testsupport::ScopedEnv collate("LC_COLLATE", c.lcCollate);
+        const testsupport::ScopedEnv lang("LANG", c.lang);
+        EXPECT_EQ(catalogue::CollationLocaleName(), c.chosen);
+    }
+}
+
+struct OrderCase {
+    const char* locale;
+    const char* a; // UTF-8 in the source, compared as Windows-1251
+    const char* b;
+    int sign;
+};
+
+TEST(Collation, OrdersByLocaleIgnoringCase) {
+    const OrderCase cases[] = {
+        {"C", "Zebra", "Альфа", -1},           // root: Latin before Cyrillic
+        {"ru_RU.UTF-8", "Альфа", "Zebra", -1}, // Russian: Cyrillic before Latin
+        {"C", "apple", "Banana", -1},          // not byte order: "B" < "a" in bytes
+        {"C", "abc", "ABC", 0},
+        {"ru_RU.UTF-8", "ёлка", "ЁЛКА", 0},
+        {"ru_RU.UTF-8", "Данные", "ДАННЫЕ", 0},
+        {"ru_RU.UTF-8", "дом", "ёж", -1}, // not byte order: "ё" is 0xB8, "д" 0xE4
+        {"C", "", "0", -1},
+        {"C", "1@a", "1@b", -1},
+        {"C", "1@b", "10@a", -1}, // "@" sorts before digits and letters
+        {"POSIX", "и", "й", -1},  // differences other than case still count
+    };
+    for (const OrderCase& c : cases) {
+        const catalogue::LineCollator collator(c.locale);
+        const int order = collator.Compare(Cp(c.a), Cp(c.b));
+        EXPECT_EQ((order > 0) - (order < 0), c.sign) << c.locale << ": " << c.a << " vs " << c.b;
+        const int keyOrder = collator.SortKey(Cp(c.a)).compare(collator.SortKey(Cp(c.b)));
+        EXPECT_EQ((keyOrder > 0) - (keyOrder < 0), c.sign) << "sort keys of " << c.a << ", " << c.b;
+    }
+}
+
+TEST(Collation, RootAndRussianLocales) {
+    EXPECT_EQ(catalogue::LineCollator("C").Locale(), "");
+    EXPECT_EQ(catalogue::LineCollator("ru_RU.UTF-8").Locale(), "ru_RU");
+    const testsupport::ScopedEnv all("LC_ALL", "ru_RU.UTF-8");
+    EXPECT_EQ(catalogue::LineCollator::FromEnvironment().Locale(), "ru_RU");
+}
+
+TEST(Collation, SortKeepsTheFirstOfEqualLines) {
+    const std::vector<std::string> lines = {"b", "B", "a", "", "A", "", "c", "b"};
+    std::vector<std::size_t> folded;
+    const std::vector<std::size_t> kept =
+        catalogue::SortKeepFirst(lines, catalogue::LineCollator("C"), &folded);
+    EXPECT_EQ(kept, (std::vector<std::size_t>{3, 2, 0, 6}));
+    EXPECT_EQ(folded, (std::vector<std::size_t>{1, 4, 5, 7}));
+}
+
+// Lines with long common beginnings, in both cases and both alphabets, against the plain way:
+// a stable sort that collates on every comparison, then the first of each run of equal lines.
+TEST(Collation, SortKeepFirstAgreesWithCollatingEveryComparison) {
+    const char* const heads[] = {"6@Microsoft Office ",
+                                 "6@MICROSOFT OFFICE ",
+                                 "6@Программа для ",
+                                 "6@ПРОГРАММА ДЛЯ ",
+                                 "6@",
+                                 ""};
+    const char* const tails[] = {"Word@w@d",     "word@W@D", "Excel@e@d",     "Редактор@r@d",
+                                 "редактор@R@D", "",         "Word@w@d@extra"};
+    std::vector<std::string> lines;
+    for (int round = 0; round < 3; ++round) {
+        for (const char* head : heads) {
+            for (const char* tail : tails) {
+                lines.push_back(Cp(std::string(head) + tail + (round == 2 ? "!" : "")));
+            }
+        }
+    }
+    for (const char* locale : {"C", "ru_RU.UTF-8"}) {
+        const catalogue::LineCollator collator(locale);
+        std::vector<std::size_t> expected(lines.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            expected[i] = i;
+        }
+        std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) {
+            return collator.Compare(lines[a], lines[b]) < 0;
+        });
+        std::vector<std::size_t> expectedFolded;
+        std::vector<std::size_t> expectedKept;
+        for (const std::size_t i : expected) {
+            if (!expectedKept.empty() &&
+                collator.Compare(lines[expectedKept.back()], lines[i]) == 0) {
+                expectedFolded.push_back(i);
+            } else {
+                expectedKept.push_back(i);
+            }
+        }
+        std::sort(expectedFolded.begin(), expectedFolded.end());
+
+        std::vector<std::size_t> folded;
+        EXPECT_EQ(catalogue::SortKeepFirst(lines, collator, &folded), expectedKept) << locale;
+        EXPECT_EQ(folded, expectedFolded) << locale;
+        EXPECT_GT(expectedFolded.size(), lines.size() / 3) << "the cases must include equal lines";
+    }
+}
+
+} // namespace
