@@ -1,21 +1,26 @@
 #pragma once
 
 #include <QApplication>
+#include <exception>
 #include <functional>
+#include <utility>
 
 namespace platform {
 
-// The application object. Its notify() is the one place where a failure inside any event handler
-// is caught: the message goes to the standard error box and the program goes on. No exception
-// escapes into Qt's event loop.
+// The application object. A failure inside any event handler ends that handler and is reported:
+// the message goes to the standard error box and the program goes on. The platform's widgets
+// catch their handlers' failures themselves (Guarded); notify() is the net for the rest, so no
+// exception escapes into Qt's event loop. It also shows the hints itself, so that they stay up
+// for the hint hide pause.
 class Application : public QApplication {
     Q_OBJECT
-public:
+  public:
     Application(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;
 
     // Where caught failures are reported; the default is ShowErrorBox. Tests record instead.
+    // An empty sink restores the default.
     void SetErrorSink(std::function<void(const QString&)> sink);
     void ReportError(const QString& message);
 
@@ -25,10 +30,30 @@ public:
 
     [[nodiscard]] static Application* Instance();
 
-private:
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
     std::function<void(const QString&)> errorSink_;
     int hintHidePause_ = 2500;
 };
+
+// Reports a caught failure to the application's error sink; without a platform::Application
+// (a plain QApplication) it can only be logged.
+void ReportFailure(const QString& message);
+
+// Runs window code from inside an event handler of the platform's widgets and timers. A failure
+// is reported right here, so that it never unwinds through Qt's widget code, which is built
+// without exception support; Application::notify stays the net for everything else.
+template <typename Handler> void Guarded(Handler&& handler) noexcept {
+    try {
+        std::forward<Handler>(handler)();
+    } catch (const std::exception& error) {
+        ReportFailure(QString::fromUtf8(error.what()));
+    } catch (...) {
+        ReportFailure(QStringLiteral("Unknown error"));
+    }
+}
 
 // The standard error box: modal, error icon, OK, the application's title as caption and the
 // message followed by a full stop.

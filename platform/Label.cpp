@@ -1,0 +1,179 @@
+#include "Label.h"
+
+#include "Application.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+// The text that is measured and drawn: an empty caption takes the room of one space.
+QString MeasuredText(const QString& caption) {
+    return caption.isEmpty() ? QStringLiteral(" ") : caption;
+}
+
+} // namespace
+
+QSize CaptionSize(const QString& caption, const QFont& font) {
+    return QFontMetrics(font).size(Qt::TextSingleLine | Qt::TextShowMnemonic,
+                                   MeasuredText(caption));
+}
+
+QFont UiFont(int pixelHeight, bool bold) {
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelHeight);
+    font.setBold(bold);
+    return font;
+}
+
+TLabel::TLabel(QWidget* parent, const QString& caption) : QWidget(parent), caption_(caption) {
+    setMouseTracking(true);
+    AdjustSize();
+}
+
+void TLabel::SetCaption(const QString& caption) {
+    if (caption == caption_) {
+        return;
+    }
+    caption_ = caption;
+    explicitWidth_ = false;
+    AdjustSize();
+    update();
+}
+
+void TLabel::SetMaxWidth(int width) {
+    maxWidth_ = std::max(0, width);
+    AdjustSize();
+}
+
+void TLabel::SetWordWrap(int fixedWidth) {
+    wordWrap_ = true;
+    fixedBox_ = false;
+    wrapWidth_ = std::max(0, fixedWidth);
+    AdjustSize();
+    update();
+}
+
+void TLabel::SetFixedBox(int width, int height, bool wordWrap, Qt::Alignment alignment) {
+    fixedBox_ = true;
+    wordWrap_ = wordWrap;
+    alignment_ = alignment;
+    resize(width, height);
+    update();
+}
+
+void TLabel::SetWidth(int width) {
+    explicitWidth_ = true;
+    resize(std::max(0, width), height());
+}
+
+void TLabel::SetLeft(int left) {
+    move(left, y());
+}
+
+void TLabel::SetFontColor(const QColor& color) {
+    if (color == color_) {
+        return;
+    }
+    color_ = color;
+    update();
+}
+
+void TLabel::SetFontStyle(unsigned style) {
+    style_ = style;
+    QFont f = font();
+    f.setBold((style & fsBold) != 0);
+    f.setUnderline((style & fsUnderline) != 0);
+    setFont(f);
+}
+
+void TLabel::SetFontPixelHeight(int pixels) {
+    QFont f = UiFont(pixels, (style_ & fsBold) != 0);
+    f.setUnderline((style_ & fsUnderline) != 0);
+    setFont(f);
+}
+
+void TLabel::SetHint(const QString& hint) {
+    setToolTip(hint);
+}
+
+int TLabel::TextFlags() const {
+    const int wrap = wordWrap_ ? int(Qt::TextWordWrap) : int(Qt::TextSingleLine);
+    return int(alignment_) | wrap | Qt::TextShowMnemonic;
+}
+
+void TLabel::AdjustSize() {
+    if (fixedBox_) {
+        return;
+    }
+    if (wordWrap_) {
+        const QRect wrapped = QFontMetrics(font()).boundingRect(
+            QRect(0, 0, wrapWidth_, INT_MAX), TextFlags(), MeasuredText(caption_));
+        resize(wrapWidth_, wrapped.height());
+        return;
+    }
+    QSize size = CaptionSize(caption_, font());
+    if (explicitWidth_) {
+        size.setWidth(width());
+    } else if (maxWidth_ > 0) {
+        size.setWidth(std::min(size.width(), maxWidth_));
+    }
+    resize(size);
+}
+
+void TLabel::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(color_);
+    painter.drawText(rect(), TextFlags(), caption_);
+}
+
+void TLabel::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        leftPressed_ = true;
+    }
+    Guarded([&] { emit MouseDown(event->button()); });
+}
+
+void TLabel::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    const bool wasPressed = std::exchange(leftPressed_, false);
+    if (wasPressed && rect().contains(event->position().toPoint())) {
+        Guarded([this] { emit Click(); });
+    }
+}
+
+void TLabel::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The release that follows a double click is not a second click.
+    leftPressed_ = false;
+    Guarded([&] {
+        if (event->button() == Qt::LeftButton) {
+            emit DblClick();
+        }
+        emit MouseDown(event->button());
+    });
+}
+
+void TLabel::mouseMoveEvent(QMouseEvent* /*event*/) {
+    Guarded([this] { emit MouseMove(); });
+}
+
+void TLabel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) {
+        AdjustSize();
+        update();
+    }
+    QWidget::changeEvent(event);
+}
+
+} // namespace platform

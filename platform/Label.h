@@ -10,9 +10,10 @@ enum FontStyle : unsigned { fsNone = 0, fsBold = 1, fsUnderline = 2 };
 
 // A transparent caption. By default it sizes itself to its caption drawn on one line (an empty
 // caption measures as one space). "&" is an accelerator mark for drawing and measuring alike.
+// The font is inherited from the parent until SetFontPixelHeight gives the label its own.
 class TLabel : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TLabel(QWidget* parent = nullptr, const QString& caption = {});
 
     void SetCaption(const QString& caption); // the same caption again changes nothing
@@ -24,7 +25,7 @@ public:
     void SetWordWrap(int fixedWidth);
     // Fixed size, no auto-sizing (text drawn inside it, wrapped when word wrap is on).
     void SetFixedBox(int width, int height, bool wordWrap, Qt::Alignment alignment);
-    // An explicit width holds until the caption next changes.
+    // An explicit width holds until the caption next changes (a font change keeps it too).
     void SetWidth(int width);
     void SetLeft(int left);
     [[nodiscard]] int Left() const { return x(); }
@@ -38,13 +39,15 @@ public:
     void SetFontPixelHeight(int pixels);
     void SetHint(const QString& hint); // empty: no hint
 
-signals:
+  signals:
+    // A left press released over the label; a double click comes after the click of its first
+    // press and is not followed by a second click.
     void Click();
     void DblClick();
     void MouseDown(Qt::MouseButton button);
     void MouseMove();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -52,8 +55,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
-private:
+  private:
     void AdjustSize();
+    [[nodiscard]] int TextFlags() const;
 
     QString caption_;
     QColor color_ = Qt::black;
@@ -62,6 +66,8 @@ private:
     int wrapWidth_ = 0;
     bool fixedBox_ = false;
     bool wordWrap_ = false;
+    bool explicitWidth_ = false;
+    bool leftPressed_ = false;
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignTop;
 };
 
@@ -69,7 +75,8 @@ private:
 // caption measured as one space.
 [[nodiscard]] QSize CaptionSize(const QString& caption, const QFont& font);
 
-// The designed "MS Sans Serif" is not on Linux: a free face with Cyrillic, asked for by pixel height.
+// The designed "MS Sans Serif" is not on Linux: a free face with Cyrillic, asked for by pixel
+// height.
 [[nodiscard]] QFont UiFont(int pixelHeight, bool bold = false);
 
 } // namespace platform

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <functional>
-#include <string>
-#include <vector>
-
 #include <QString>
+#include <functional>
+#include <vector>
 
 namespace platform {
 
@@ -13,7 +11,7 @@ enum class ListKey { Up, Down, PageUp, PageDown, Home, End, Other };
 // The item list's content and position: row texts, RowCount, the current row Row and the first
 // row of the 25-row window TopRow. No widget: the grid control and the scroll bar drive it.
 class ListModel {
-public:
+  public:
     static constexpr int WindowRows = 25;
 
     // Raised synchronously inside the operation that causes them.
@@ -27,17 +25,22 @@ public:
     [[nodiscard]] int MaxTopRow() const;
     [[nodiscard]] int LastWindowRow() const;
 
-    void SetRowCount(int n);                       // 0 or fewer gives 1 row
-    bool SetRow(int r);                            // false when refused (outside the rows)
-    void SetTopRow(int top);                       // limited to 0..MaxTopRow
+    void SetRowCount(int n); // 0 or fewer gives 1 row
+    bool SetRow(int r);      // false when refused (outside the rows)
+    void SetTopRow(int top); // limited to 0..MaxTopRow
     void SetText(int r, const QString& text);
-    [[nodiscard]] QString Text(int r) const;       // empty past the last row
+    [[nodiscard]] QString Text(int r) const; // empty past the last row
     void ClearTexts();
 
-    void ApplyKey(ListKey key, bool ctrl);         // the key table of the list
-    void ApplyWheel(int notchesTowardsUser);       // one row per notch
+    void ApplyKey(ListKey key, bool ctrl);   // the key table of the list
+    void ApplyWheel(int notchesTowardsUser); // one row per notch
 
-private:
+  private:
+    // Moves TopRow so that Row lies in the window; raises OnTopLeftChanged when it moved.
+    void BringRowIntoWindow();
+    // Sets an already limited TopRow; raises the events when it changed.
+    bool MoveTopRow(int top);
+
     std::vector<QString> texts_;
     int rowCount_ = 5;
     int row_ = 0;

@@ -6,22 +6,25 @@ namespace platform {
 
 // The list scroll bar: arrows step TopRow by one and repeat while held; a press in the track or a
 // thumb drag moves only the thumb, and TopRow follows when the left button is released. It never
-// takes the focus and hands it back to the list after every use.
+// takes the focus and hands it back to the list after every use. Only the left button acts; the
+// wheel and the context menu are not its own.
 class TScrollBar : public QScrollBar {
     Q_OBJECT
-public:
+  public:
     explicit TScrollBar(QWidget* parent = nullptr);
     void SetFocusTarget(QWidget* target);
 
-signals:
+  signals:
     void TopRowRequested(int topRow);
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void sliderChange(SliderChange change) override;
+    void wheelEvent(QWheelEvent* event) override;
 
-private:
+  private:
+    void OnAction(int action);
+
     QWidget* focusTarget_ = nullptr;
 };
 

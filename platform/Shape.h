@@ -8,13 +8,13 @@ namespace platform {
 // A filled rectangle with a 2-pixel outline.
 class TShape : public QWidget {
     Q_OBJECT
-public:
+  public:
     TShape(QWidget* parent, const QColor& fill, const QColor& outline);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QColor fill_;
     QColor outline_;
 };
@@ -22,7 +22,7 @@ private:
 // A plain container without a bevel; its children are placed by position.
 class TPanel : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TPanel(QWidget* parent = nullptr);
 };
 

@@ -1,0 +1,49 @@
+#include "Shell.h"
+
+#include "FileLookup.h"
+
+#include <QDesktopServices>
+
+namespace platform {
+
+void Shell::OpenFolder(std::string_view path1251) {
+    std::filesystem::path absolute =
+        std::filesystem::absolute(catalogue::HostPath(path1251, std::filesystem::current_path()))
+            .lexically_normal();
+    // "Data/Soft/" names the same folder as "Data/Soft".
+    if (!absolute.has_filename() && absolute.has_relative_path()) {
+        absolute = absolute.parent_path();
+    }
+    OpenLocal(absolute);
+}
+
+void Shell::OpenWebAddress(const QString& address) {
+    const QUrl url = WebUrl(address);
+    if (url.isValid()) {
+        OpenUrl(url);
+    }
+}
+
+QUrl Shell::LocalUrl(const std::filesystem::path& absolute) {
+    return QUrl::fromLocalFile(QString::fromStdString(absolute.string()));
+}
+
+QUrl Shell::WebUrl(const QString& address) {
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+        url.host().isEmpty()) {
+        return {};
+    }
+    return url;
+}
+
+void Shell::OpenLocal(const std::filesystem::path& absolute) {
+    QDesktopServices::openUrl(LocalUrl(absolute));
+}
+
+void Shell::OpenUrl(const QUrl& url) {
+    QDesktopServices::openUrl(url);
+}
+
+} // namespace platform

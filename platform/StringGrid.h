@@ -1,19 +1,21 @@
 #pragma once
 
-#include <QWidget>
-
 #include "ListModel.h"
+
+#include <QWidget>
 
 namespace platform {
 
 class TScrollBar;
 
 // The list's focus holder: it has no visible area (width 0) yet takes the input focus, receives
-// the keys and, while it has the focus, the mouse wheel wherever the pointer is. Tab leaves the
-// focus on it. It owns the ListModel and keeps its scroll bar in step.
+// the keys and, while it has the focus, the mouse wheel wherever the pointer is in the
+// application. Tab leaves the focus on it. It owns the ListModel and keeps its scroll bar in step.
+// Of the model's events the grid itself uses only OnScrollChanged; OnClick and OnTopLeftChanged
+// are left for the window to assign.
 class TStringGrid : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TStringGrid(QWidget* parent = nullptr);
     ~TStringGrid() override;
 
@@ -21,11 +23,11 @@ public:
     [[nodiscard]] const ListModel& Model() const { return model_; }
     void SetScrollBar(TScrollBar* bar);
 
-signals:
+  signals:
     // Raised before the model applies the key.
     void KeyDown(int key, Qt::KeyboardModifiers modifiers);
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool focusNextPrevChild(bool next) override;
@@ -33,11 +35,13 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
-private:
+  private:
     void SyncScrollBar();
+    void ApplyWheelDelta(int angleDeltaY);
 
     ListModel model_;
     TScrollBar* bar_ = nullptr;
+    int wheelRemainder_ = 0; // eighths of a degree not yet making a whole notch
 };
 
 } // namespace platform

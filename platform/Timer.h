@@ -9,16 +9,18 @@ namespace platform {
 // schedules its first tick one interval later.
 class TTimer : public QObject {
     Q_OBJECT
-public:
+  public:
     TTimer(QObject* parent, int intervalMs);
     void Start();
     void Stop();
     [[nodiscard]] bool Running() const { return timer_.isActive(); }
+    // Milliseconds until the next tick; -1 when stopped.
+    [[nodiscard]] int RemainingTime() const { return timer_.remainingTime(); }
 
-signals:
+  signals:
     void Tick();
 
-private:
+  private:
     QTimer timer_;
 };
 

@@ -1,0 +1,123 @@
+#include "Shell.h"
+
+#include "PlatformTests.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class RecordingShell : public platform::Shell {
+  public:
+    std::vector<fs::path> locals;
+    std::vector<QUrl> urls;
+
+  protected:
+    void OpenLocal(const fs::path& absolute) override { locals.push_back(absolute); }
+    void OpenUrl(const QUrl& url) override { urls.push_back(url); }
+};
+
+} // namespace
+
+class ShellTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init();
+    void cleanup();
+    void folderIsAlwaysALocalPath_data();
+    void folderIsAlwaysALocalPath();
+    void onlyWebAddressesGoOut_data();
+    void onlyWebAddressesGoOut();
+
+  private:
+    QTemporaryDir root_;
+    fs::path saved_;
+};
+
+void ShellTest::init() {
+    QVERIFY(root_.isValid());
+    fs::create_directories(fs::path(root_.path().toStdString()) / "Data" / "Soft" / "Opera");
+    saved_ = fs::current_path();
+    fs::current_path(root_.path().toStdString());
+}
+
+void ShellTest::cleanup() {
+    fs::current_path(saved_);
+}
+
+void ShellTest::folderIsAlwaysALocalPath_data() {
+    QTest::addColumn<QByteArray>("text"); // Windows-1251
+    QTest::addColumn<QString>("want");    // relative to the working folder, UTF-8
+    QTest::newRow("folder") << QByteArray(".\\Data\\Soft\\Opera\\") << "Data/Soft/Opera";
+    QTest::newRow("other case") << QByteArray(".\\DATA\\soft\\OPERA") << "Data/Soft/Opera";
+    QTest::newRow("dot dot inside") << QByteArray(".\\Data\\..\\Data\\Soft") << "Data/Soft";
+    QTest::newRow("dot dot out") << QByteArray("..\\..\\etc") << "../../etc";
+    QTest::newRow("web address as folder") << QByteArray("http://x") << "http:/x";
+    QTest::newRow("command substitution") << QByteArray(".\\Data\\$(touch x)") << "Data/$(touch x)";
+    QTest::newRow("quotes") << QByteArray("a\"b'c `d`") << "a\"b'c `d`";
+    QTest::newRow("newline") << QByteArray("a\nb") << "a\nb";
+    QTest::newRow("url characters") << QByteArray("a#b?c%20d") << "a#b?c%20d";
+    QTest::newRow("cyrillic") << QByteArray("\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xFB")
+                              << QStringLiteral("Программы");
+}
+
+void ShellTest::folderIsAlwaysALocalPath() {
+    QFETCH(QByteArray, text);
+    QFETCH(QString, want);
+    const fs::path expected =
+        (fs::current_path() / fs::path(want.toStdString())).lexically_normal();
+
+    RecordingShell shell;
+    shell.OpenFolder(std::string_view(text.constData(), size_t(text.size())));
+
+    QCOMPARE(shell.urls.size(), size_t(0));
+    QCOMPARE(shell.locals.size(), size_t(1));
+    const fs::path& opened = shell.locals.front();
+    QCOMPARE(QString::fromStdString(opened.string()), QString::fromStdString(expected.string()));
+
+    const QUrl url = platform::Shell::LocalUrl(opened);
+    QCOMPARE(url.scheme(), QStringLiteral("file"));
+    QVERIFY(url.isLocalFile());
+    QCOMPARE(url.toLocalFile(), QString::fromStdString(opened.string()));
+}
+
+void ShellTest::onlyWebAddressesGoOut_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("goesOut");
+    QTest::newRow("http") << "http://www.example.com" << true;
+    QTest::newRow("https with path") << "https://example.com/soft?id=1" << true;
+    QTest::newRow("upper-case scheme") << "HTTPS://Example.com" << true;
+    QTest::newRow("file") << "file:///etc/passwd" << false;
+    QTest::newRow("javascript") << "javascript:alert(1)" << false;
+    QTest::newRow("ftp") << "ftp://example.com" << false;
+    QTest::newRow("mailto") << "mailto:a@example.com" << false;
+    QTest::newRow("no host") << "http://" << false;
+    QTest::newRow("no scheme") << "www.example.com" << false;
+    QTest::newRow("space in host") << "http://exa mple.com" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void ShellTest::onlyWebAddressesGoOut() {
+    QFETCH(QString, address);
+    QFETCH(bool, goesOut);
+    RecordingShell shell;
+    shell.OpenWebAddress(address);
+    QCOMPARE(shell.locals.size(), size_t(0));
+    QCOMPARE(shell.urls.size(), size_t(goesOut ? 1 : 0));
+    if (goesOut) {
+        QCOMPARE(shell.urls.front(), QUrl(address));
+        QVERIFY(shell.urls.front().scheme().startsWith(QLatin1String("http")));
+    }
+}
+
+int RunShellTests(int argc, char** argv) {
+    ShellTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "ShellTest.moc"
