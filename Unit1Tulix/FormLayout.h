@@ -40,7 +40,7 @@ inline constexpr std::array<SectionRow, SectionCount> Sections{{
 }};
 
 // How the preview picture is drawn: tab 1 switches it, the other tabs leave it as it is.
-enum class Display { Keep, ShrinkToFit, Fit, Natural };
+enum class PreviewDisplay { Keep, ShrinkToFit, Fit, Natural };
 
 inline constexpr std::string_view NoScreenshot = "Нет скриншота";
 inline constexpr std::string_view NoPicture = "Нет изображения";
@@ -48,44 +48,44 @@ inline constexpr std::string_view NoPicture = "Нет изображения";
 struct TabCell {
     int category;                // 0: no such tab (its caption is empty and it cannot be clicked)
     bool wideList;
-    Display display;
+    PreviewDisplay display;
     std::string_view placeholder; // empty: the layout's own caption
     bool hidesPlaceholder;
     bool emptiesPicture;
     std::string_view opensFolder; // not empty: the tab opens this folder and changes nothing else
 };
 
-inline constexpr TabCell NoTab{0, false, Display::Keep, {}, false, false, {}};
+inline constexpr TabCell NoTab{0, false, PreviewDisplay::Keep, {}, false, false, {}};
 
 // Section x tab: what each tab shows and how.
 inline constexpr std::array<std::array<TabCell, TabCount>, SectionCount> Tabs{{
-    {{{1, false, Display::Natural, {}, false, false, {}},
-      {2, false, Display::Keep, {}, false, false, {}},
-      {3, true, Display::Keep, {}, false, false, {}},
-      {3, false, Display::Keep, {}, false, true, {}}}},
-    {{{4, false, Display::Fit, NoPicture, false, false, {}},
-      {5, false, Display::Keep, NoPicture, false, false, {}},
-      {6, false, Display::Keep, {}, false, false, {}},
-      {7, true, Display::Keep, {}, false, true, {}}}},
-    {{{0, false, Display::Natural, {}, false, false, ".\\Data\\Pictures\\"},
-      {8, false, Display::Keep, {}, false, false, {}},
-      {9, true, Display::Keep, {}, false, false, {}},
+    {{{1, false, PreviewDisplay::Natural, {}, false, false, {}},
+      {2, false, PreviewDisplay::Keep, {}, false, false, {}},
+      {3, true, PreviewDisplay::Keep, {}, false, false, {}},
+      {3, false, PreviewDisplay::Keep, {}, false, true, {}}}},
+    {{{4, false, PreviewDisplay::Fit, NoPicture, false, false, {}},
+      {5, false, PreviewDisplay::Keep, NoPicture, false, false, {}},
+      {6, false, PreviewDisplay::Keep, {}, false, false, {}},
+      {7, true, PreviewDisplay::Keep, {}, false, true, {}}}},
+    {{{0, false, PreviewDisplay::Natural, {}, false, false, ".\\Data\\Pictures\\"},
+      {8, false, PreviewDisplay::Keep, {}, false, false, {}},
+      {9, true, PreviewDisplay::Keep, {}, false, false, {}},
       NoTab}},
-    {{{0, false, Display::Natural, {}, false, false, ".\\Data\\Video\\"},
-      {10, false, Display::Keep, {}, false, false, {}},
-      {11, true, Display::Keep, {}, false, false, {}},
-      {11, false, Display::Keep, {}, false, true, {}}}},
-    {{{12, false, Display::Natural, {}, true, false, {}},
-      {13, false, Display::Keep, {}, false, false, {}},
+    {{{0, false, PreviewDisplay::Natural, {}, false, false, ".\\Data\\Video\\"},
+      {10, false, PreviewDisplay::Keep, {}, false, false, {}},
+      {11, true, PreviewDisplay::Keep, {}, false, false, {}},
+      {11, false, PreviewDisplay::Keep, {}, false, true, {}}}},
+    {{{12, false, PreviewDisplay::Natural, {}, true, false, {}},
+      {13, false, PreviewDisplay::Keep, {}, false, false, {}},
       NoTab,
       NoTab}},
-    {{{14, false, Display::Natural, {}, false, false, {}},
-      {19, false, Display::Keep, {}, false, false, {}},
-      {15, true, Display::Keep, {}, false, false, {}},
+    {{{14, false, PreviewDisplay::Natural, {}, false, false, {}},
+      {19, false, PreviewDisplay::Keep, {}, false, false, {}},
+      {15, true, PreviewDisplay::Keep, {}, false, false, {}},
       NoTab}},
-    {{{16, false, Display::Natural, {}, false, false, {}},
-      {17, false, Display::Keep, {}, false, false, {}},
-      {18, true, Display::Keep, {}, false, false, {}},
+    {{{16, false, PreviewDisplay::Natural, {}, false, false, {}},
+      {17, false, PreviewDisplay::Keep, {}, false, false, {}},
+      {18, true, PreviewDisplay::Keep, {}, false, false, {}},
       NoTab}},
 }};
 

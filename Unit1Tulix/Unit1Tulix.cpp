@@ -297,7 +297,7 @@ void TForm1::changeEvent(QEvent* event) {
     // back from another program) must not reload the catalogue and throw away the user's place.
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !activated_) {
         activated_ = true;
-        FormActivate();
+        platform::Guarded([this] { FormActivate(); });
     }
 }
 
@@ -473,19 +473,19 @@ void TForm1::ApplyWideList() {
     bsSkinStringGrid1->setFixedWidth(0);
 }
 
-void TForm1::ApplyDisplay(Display display) {
+void TForm1::ApplyDisplay(PreviewDisplay display) {
     switch (display) {
-    case Display::Keep:
+    case PreviewDisplay::Keep:
         return;
-    case Display::ShrinkToFit:
+    case PreviewDisplay::ShrinkToFit:
         ImageShot->SetProportional(true);
         ImageShot->SetStretch(false);
         return;
-    case Display::Fit:
+    case PreviewDisplay::Fit:
         ImageShot->SetProportional(true);
         ImageShot->SetStretch(true);
         return;
-    case Display::Natural:
+    case PreviewDisplay::Natural:
         ImageShot->SetStretch(false);
         ImageShot->SetProportional(false);
         return;

@@ -118,7 +118,7 @@ private:
     void RelayoutTabs();
     void ApplyListAndDetail(bool includingGrid);
     void ApplyWideList();
-    void ApplyDisplay(form1::Display display);
+    void ApplyDisplay(form1::PreviewDisplay display);
     void SetTabStyles(int activeTab);
     void ListReload();
     void SetTabColors(const QColor& color);

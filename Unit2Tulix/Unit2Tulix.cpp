@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "Application.h"
 #include "FileLookup.h"
 #include "Label.h"
 #include "Picture.h"
@@ -35,7 +36,7 @@ void TForm2::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // Loaded once the window is up, as its own event: a picture that fails to decode then ends in
     // the error box like any other failing handler, and the viewer stays open.
-    QTimer::singleShot(0, this, &TForm2::FormActivate);
+    QTimer::singleShot(0, this, [this] { platform::Guarded([this] { FormActivate(); }); });
 }
 
 void TForm2::FormActivate() {

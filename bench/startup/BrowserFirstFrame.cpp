@@ -1,0 +1,43 @@
+#include <QTimer>
+
+#include "Application.h"
+#include "Assets.h"
+#include "Picture.h"
+#include "Unit1Tulix.h"
+#include "Unit2Tulix.h"
+
+// The browser as main() starts it, quitting once its first frame with the first preview is painted.
+namespace {
+class FirstFrame : public QObject {
+public:
+    explicit FirstFrame(TForm1* form) : form_(form) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !quitting_ && form_->CurrentSection() == 1 &&
+            (watched == form_->ImageShot || !form_->ImageShot->isVisible())) {
+            quitting_ = true;
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+        return false;
+    }
+
+private:
+    TForm1* form_;
+    bool quitting_ = false;
+};
+} // namespace
+
+int main(int argc, char** argv) {
+    platform::Application application(argc, argv);
+    cb_init_assets();
+    TForm1 Form1;
+    auto* Form2 = new TForm2(&Form1);
+    Form2->SetPathSource([&Form1] { return Form1.FullPicturePath(); });
+    Form1.SetViewer(Form2);
+    FirstFrame watch(&Form1);
+    Form1.ImageShot->installEventFilter(&watch);
+    Form1.installEventFilter(&watch);
+    Form1.show();
+    return application.exec();
+}

@@ -1,0 +1,83 @@
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Start-up to the first painted frame, as whole processes on the X server in DISPLAY (run it
+// under xvfb-run), beside a bare Qt window that quits at its first paint.
+extern char** environ;
+
+namespace {
+
+void RunProcess(benchmark::State& state, const char* program, const char* workingDirectory) {
+    for (auto _ : state) {
+        pid_t pid = 0;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, workingDirectory);
+        char* argv[] = {const_cast<char*>(program), nullptr};
+        if (posix_spawn(&pid, program, &actions, nullptr, argv, environ) != 0) {
+            state.SkipWithError("cannot start the program");
+            break;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the program failed");
+            break;
+        }
+    }
+}
+
+void BM_BareQtWindow(benchmark::State& state) { RunProcess(state, BARE_WINDOW, SAMPLE_COLLECTION); }
+void BM_BrowserFirstFrame(benchmark::State& state) {
+    RunProcess(state, BROWSER_FIRST_FRAME, SAMPLE_COLLECTION);
+}
+
+BENCHMARK(BM_BareQtWindow)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_BrowserFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const double t = run.GetAdjustedRealTime();
+            if (run.benchmark_name().find("BareQtWindow") != std::string::npos) {
+                bare_ = t;
+            } else if (run.benchmark_name().find("BrowserFirstFrame") != std::string::npos) {
+                browser_ = t;
+            }
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        if (bare_ > 0 && browser_ > 0) {
+            std::printf("start-up ratio browser / bare window: %.2f (target at most 1.15)\n",
+                        browser_ / bare_);
+        }
+    }
+
+private:
+    double bare_ = 0;
+    double browser_ = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        std::fprintf(stderr, "needs an X server: run it as  xvfb-run -a %s\n", argv[0]);
+        return 2;
+    }
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

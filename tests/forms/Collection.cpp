@@ -1,0 +1,80 @@
+#include "Collection.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+
+#include "Encoding.h"
+
+const QStringList Collection::CatalogueFiles{"dbsoft.mob", "dbjava.mob", "dbinstruktion.mob",
+                                             "dbMIDI.mob", "dbArticles.mob"};
+
+Collection::Collection() : previous_(QDir::currentPath()) {
+    QDir(dir_.path()).mkpath(QStringLiteral("DB"));
+    QDir(dir_.path()).mkpath(QStringLiteral("Data"));
+    QDir::setCurrent(dir_.path());
+}
+
+Collection::~Collection() { QDir::setCurrent(previous_); }
+
+void Collection::WriteBytes(const QString& path, const QByteArray& bytes) {
+    const QString full = dir_.filePath(path);
+    QDir().mkpath(QFileInfo(full).path());
+    QFile file(full);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file.write(bytes);
+    }
+}
+
+void Collection::WriteDb(const QString& name, const QStringList& lines) {
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        const std::string encoded = catalogue::To1251FromUtf8(line.toStdString());
+        bytes.append(encoded.data(), qsizetype(encoded.size()));
+        bytes.append("\r\n");
+    }
+    WriteBytes(QStringLiteral("DB/") + name, bytes);
+}
+
+QStringList Collection::MenuLines() {
+    QStringList menu;
+    for (int s = 1; s <= 7; ++s) {
+        menu << QStringLiteral("S%1").arg(s);
+        for (int t = 1; t <= 5; ++t) {
+            menu << QStringLiteral("S%1T%2").arg(s).arg(t);
+        }
+    }
+    return menu;
+}
+
+void Collection::WriteCatalogue(const QStringList& items) {
+    std::vector<QStringList> files(CatalogueFiles.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        files[size_t(i % CatalogueFiles.size())] << items[i];
+    }
+    for (qsizetype f = 0; f < CatalogueFiles.size(); ++f) {
+        WriteDb(CatalogueFiles[f], files[size_t(f)]);
+    }
+    WriteDb(QStringLiteral("Menu.mob"), MenuLines());
+    WriteDb(QStringLiteral("AboutManual.mob"), {QStringLiteral("Руководства")});
+    WriteDb(QStringLiteral("AboutMIDI.mob"), {QStringLiteral("О мелодиях")});
+}
+
+void Collection::WriteJpeg(const QString& path, QSize size, const QColor& color) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QPainter painter(&image);
+    painter.fillRect(QRect(QPoint(0, 0), size / 2), Qt::white);
+    painter.end();
+    const QString full = dir_.filePath(path);
+    QDir().mkpath(QFileInfo(full).path());
+    image.save(full, "JPEG", 90);
+}
+
+void Collection::Remove(const QString& path) { QFile::remove(dir_.filePath(path)); }
+
+void RecordingShell::OpenLocal(const std::filesystem::path& absolute) {
+    log_->push_back(QUrl::fromLocalFile(QString::fromStdString(absolute.string())));
+}
+
+void RecordingShell::OpenUrl(const QUrl& url) { log_->push_back(url); }

@@ -1,0 +1,817 @@
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include "Application.h"
+#include "Assets.h"
+#include "Collection.h"
+#include "Label.h"
+#include "Picture.h"
+#include "ScrollBar.h"
+#include "Shape.h"
+#include "Timer.h"
+#include "StringGrid.h"
+#include "Unit1Tulix.h"
+#include "Unit2Tulix.h"
+
+using platform::TLabel;
+
+namespace {
+
+const QColor Selected(251, 197, 6);
+const QColor Plain(26, 0, 0);
+
+QString Num(int i) { return QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')); }
+
+// `count` items of one category: names "Item 000" ..., folders "f000" ..., descriptions "Desc 000".
+QStringList Items(const QString& code, int count, const QString& prefix = QString()) {
+    QStringList lines;
+    for (int i = 0; i < count; ++i) {
+        lines << QStringLiteral("%1@%2Item %3@%2f%3@%2Desc %3").arg(code, prefix, Num(i));
+    }
+    return lines;
+}
+
+// The browser with its viewer, its shell requests recorded and its failures collected.
+struct Browser {
+    std::vector<QUrl> shellLog;
+    QStringList errors;
+    TForm1 form;
+    TForm2* viewer = nullptr;
+
+    Browser() {
+        form.SetShell(std::make_unique<RecordingShell>(&shellLog));
+        viewer = new TForm2(&form);
+        viewer->SetPathSource([this] { return form.FullPicturePath(); });
+        form.SetViewer(viewer);
+        platform::Application::Instance()->SetErrorSink([this](const QString& m) { errors << m; });
+    }
+    ~Browser() { platform::Application::Instance()->SetErrorSink({}); }
+
+    [[nodiscard]] const platform::ListModel& Model() const {
+        return form.bsSkinStringGrid1->Model();
+    }
+    // The slots drawn in the selected row style, from 1.
+    [[nodiscard]] QList<int> HighlightedSlots() const {
+        QList<int> lit;
+        for (int s = 0; s < form1::SlotCount; ++s) {
+            const TLabel* slot = form.Slots[s];
+            if (slot->FontColor() == Selected && (slot->Style() & platform::fsBold)) {
+                lit << s + 1;
+            }
+        }
+        return lit;
+    }
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(form.bsSkinStringGrid1, Qt::Key(key), modifiers);
+    }
+    void Click(int slot) { QTest::mouseClick(form.Slots[slot - 1], Qt::LeftButton, {}, QPoint(2, 2)); }
+    // As a window system delivers it: press, release, then the second press as a double click.
+    void DoubleClick(int slot) {
+        Click(slot);
+        QTest::mouseDClick(form.Slots[slot - 1], Qt::LeftButton, {}, QPoint(2, 2));
+        QTest::mouseRelease(form.Slots[slot - 1], Qt::LeftButton, {}, QPoint(2, 2));
+    }
+};
+
+bool Shown(const QWidget* w) { return !w->isHidden(); }
+
+} // namespace
+
+class FormTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startUpShowsSectionOneAndItsFirstItem();
+    void failedLoadLeavesTheDesignState_data();
+    void failedLoadLeavesTheDesignState();
+    void failedLoadIsReportedWhenTheWindowIsActivated();
+    void listEvents_data();
+    void listEvents();
+    void wheelMovesTheCurrentRow();
+    void scrollBarMovesTheWindowAndTheHighlightFollows();
+    void reloadStartsAtTheTop();
+    void clickOnEmptySlotKeepsTheSelection();
+    void samePreviewIsNotDecodedAgainAndFailedDecodeEndsSelection();
+    void detailPaneByCategoryKind();
+    void midiCategoryKeepsDescriptionWhenPreviewPathRepeats();
+    void longDescriptionScrolls();
+    void sections_data();
+    void sections();
+    void tabs_data();
+    void tabs();
+    void sectionHandlerRunsForAnyButton();
+    void folderOpeningTabsLeaveTheListAlone();
+    void emptyMenuLinesGiveWidthZeroTabs();
+    void itemFolderIsOpened_data();
+    void itemFolderIsOpened();
+    void enterOutOfViewDoesNothing();
+    void handCursorOnlyWithFullPicture();
+    void viewerShowsTheCurrentRowsPicture();
+    void webLinkOpensTheAddress();
+    void markersAndBlinking();
+};
+
+void FormTests::startUpShowsSectionOneAndItsFirstItem() {
+    Collection c;
+    c.WriteCatalogue(Items("1", 30));
+    c.WriteJpeg("Data/Java/Data/f000/pic1.jpg", {400, 300});
+    Browser b;
+    b.form.FormActivate();
+
+    for (int s = 0; s < 7; ++s) {
+        QCOMPARE(b.form.Menus[s]->Caption(), QStringLiteral("S%1").arg(s + 1));
+    }
+    for (int k = 0; k < 4; ++k) {
+        QCOMPARE(b.form.TabCaptions[k]->Caption(), QStringLiteral("S1T%1").arg(k + 1));
+    }
+    QCOMPARE(b.form.TabCaptions[1]->Left(),
+             b.form.TabCaptions[0]->Left() + b.form.TabCaptions[0]->Width() + 20);
+    QCOMPARE(b.form.CurrentSection(), 1);
+    QCOMPARE(b.form.CurrentCategory(), 1);
+    QCOMPARE(b.form.SelectedSlot(), 1);
+    QCOMPARE(b.Model().RowCount(), 30);
+    QCOMPARE(b.form.Slots[0]->Caption(), QStringLiteral("Item 000"));
+    QCOMPARE(b.form.Slots[24]->Caption(), QStringLiteral("Item 024"));
+    QCOMPARE(b.HighlightedSlots(), QList<int>{1});
+    QCOMPARE(b.form.Slots[1]->FontColor(), Plain);
+    QVERIFY(Shown(b.form.ImageShot));
+    QCOMPARE(b.form.ImageShot->PictureSize(), QSize(400, 300));
+    QVERIFY(!Shown(b.form.LabelPodScreenwotom));
+    QCOMPARE(b.form.LabelAbout->Caption(), QStringLiteral("Desc 000"));
+    QVERIFY(Shown(b.form.bsSkinScrollBar1));
+    QCOMPARE(b.form.bsSkinStringGrid1->width(), 0);
+    QCOMPARE(platform::Application::Instance()->HintHidePause(), 30000);
+    QVERIFY(b.form.Timer1->Running());
+    QVERIFY(b.errors.isEmpty());
+}
+
+void FormTests::failedLoadLeavesTheDesignState_data() {
+    QTest::addColumn<QString>("removed");
+    QTest::addColumn<QString>("message");
+    for (const QString& f : Collection::CatalogueFiles) {
+        QTest::newRow(qPrintable(f)) << "DB/" + f << "File not found";
+    }
+    QTest::newRow("Menu.mob") << "DB/Menu.mob"
+                              << "File not found";
+    QTest::newRow("AboutManual.mob") << "DB/AboutManual.mob"
+                                     << "File not found";
+    QTest::newRow("AboutMIDI.mob") << "DB/AboutMIDI.mob"
+                                   << "File not found";
+    QTest::newRow("no DB folder") << "DB"
+                                  << "Invalid filename";
+}
+
+void FormTests::failedLoadLeavesTheDesignState() {
+    QFETCH(QString, removed);
+    QFETCH(QString, message);
+    Collection c;
+    c.WriteCatalogue(Items("1", 3));
+    if (removed == "DB") {
+        QDir(c.Root() + "/DB").removeRecursively();
+    } else {
+        c.Remove(removed);
+    }
+    Browser b;
+    try {
+        b.form.FormActivate();
+        QFAIL("the load must fail");
+    } catch (const std::exception& e) {
+        QCOMPARE(QString::fromUtf8(e.what()), message);
+    }
+    QCOMPARE(b.form.Menus[0]->Caption(), QStringLiteral("Menu1"));
+    QCOMPARE(b.form.TabCaptions[3]->Caption(), QStringLiteral("ppunkt4"));
+    QCOMPARE(b.form.Slots[7]->Caption(), QStringLiteral("Label1"));
+    QCOMPARE(b.form.CurrentSection(), 0);
+    QCOMPARE(b.form.Catalogue().Category(1).ItemCount, 0);
+    // The window still works: the markers rule hides nothing, tabs lead nowhere.
+    b.form.Image2MouseMove();
+    QVERIFY(Shown(b.form.Markers[0]));
+    b.form.ppunktClick(2);
+    QVERIFY(b.shellLog.empty());
+}
+
+void FormTests::failedLoadIsReportedWhenTheWindowIsActivated() {
+    Collection c;
+    c.WriteCatalogue(Items("1", 3));
+    c.Remove("DB/AboutMIDI.mob");
+    Browser b;
+    b.form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&b.form));
+    QTRY_COMPARE(b.errors, QStringList{QStringLiteral("File not found")});
+    QCOMPARE(b.form.Menus[0]->Caption(), QStringLiteral("Menu1"));
+    // A later activation does not try again.
+    b.form.hide();
+    b.form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&b.form));
+    QCOMPARE(b.errors.size(), 1);
+}
+
+// Keys as words: Down, Up, PgDn, PgUp, Home, End, Enter, with "^" for Ctrl and "xN" to repeat.
+void FormTests::listEvents_data() {
+    QTest::addColumn<int>("items");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<QList<int>>("highlighted");
+    QTest::addColumn<int>("selectedSlot");
+
+    QTest::newRow("100: PgDn keeps slot 1") << 100 << "PgDn" << 24 << 24 << QList<int>{1} << 1;
+    QTest::newRow("100: ^End") << 100 << "^End" << 99 << 75 << QList<int>{25} << 25;
+    QTest::newRow("100: Down past slot 25") << 100 << "Downx25" << 25 << 1 << QList<int>{25} << 25;
+    QTest::newRow("100: Up on slot 1 scrolls up") << 100 << "PgDn PgDn Up" << 47 << 47 << QList<int>{1} << 1;
+    QTest::newRow("100: PgDn PgUp") << 100 << "PgDn PgUp" << 0 << 0 << QList<int>{1} << 1;
+    QTest::newRow("100: ^PgDn") << 100 << "^PgDn" << 24 << 0 << QList<int>{25} << 25;
+    QTest::newRow("100: ^PgUp") << 100 << "PgDn Downx3 ^PgUp" << 24 << 24 << QList<int>{1} << 1;
+    QTest::newRow("100: ^End ^Home") << 100 << "^End ^Home" << 0 << 0 << QList<int>{1} << 1;
+    QTest::newRow("100: ^Down scrolls the item out") << 100 << "^Down" << 0 << 1 << QList<int>{} << 1;
+    QTest::newRow("100: ^Down ^Up brings it back") << 100 << "^Down ^Up" << 0 << 0 << QList<int>{1} << 1;
+    QTest::newRow("100: out of view, Down") << 100 << "^Down ^Down Down" << 1 << 1 << QList<int>{1} << 1;
+    QTest::newRow("100: Home and End alone") << 100 << "Downx3 Home End" << 3 << 0 << QList<int>{4} << 4;
+    QTest::newRow("30: PgDn from row 3") << 30 << "Downx3 PgDn" << 27 << 5 << QList<int>{23} << 23;
+    QTest::newRow("10: PgDn to the last row") << 10 << "PgDn" << 9 << 0 << QList<int>{10} << 10;
+    QTest::newRow("10: Down stops at the end") << 10 << "Downx12" << 9 << 0 << QList<int>{10} << 10;
+    QTest::newRow("25: no scrolling") << 25 << "^End ^Down" << 24 << 0 << QList<int>{25} << 25;
+    QTest::newRow("0: nothing moves") << 0 << "Down PgDn ^End Up" << 0 << 0 << QList<int>{1} << 1;
+}
+
+void FormTests::listEvents() {
+    QFETCH(int, items);
+    QFETCH(QString, keys);
+    QFETCH(int, row);
+    QFETCH(int, top);
+    QFETCH(QList<int>, highlighted);
+    QFETCH(int, selectedSlot);
+
+    Collection c;
+    c.WriteCatalogue(Items("1", items));
+    Browser b;
+    b.form.FormActivate();
+    static const QMap<QString, int> names{{"Down", Qt::Key_Down}, {"Up", Qt::Key_Up},
+                                          {"PgDn", Qt::Key_PageDown}, {"PgUp", Qt::Key_PageUp},
+                                          {"Home", Qt::Key_Home}, {"End", Qt::Key_End}};
+    for (QString word : keys.split(' ')) {
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+        if (word.startsWith('^')) {
+            modifiers = Qt::ControlModifier;
+            word.remove(0, 1);
+        }
+        int times = 1;
+        if (const qsizetype x = word.indexOf('x'); x > 0) {
+            times = word.mid(x + 1).toInt();
+            word.truncate(x);
+        }
+        QVERIFY2(names.contains(word), qPrintable(word));
+        for (int i = 0; i < times; ++i) {
+            b.Key(names[word], modifiers);
+        }
+    }
+    QCOMPARE(b.Model().Row(), row);
+    QCOMPARE(b.Model().TopRow(), top);
+    QCOMPARE(b.HighlightedSlots(), highlighted);
+    QCOMPARE(b.form.SelectedSlot(), selectedSlot);
+    // The pane shows the current row's item, whether or not its slot is in view.
+    QCOMPARE(b.form.LabelAbout->Caption(), items == 0 ? QString() : "Desc " + Num(row));
+    for (int s = 1; s <= 25; ++s) {
+        const int r = top + s - 1;
+        QCOMPARE(b.form.Slots[s - 1]->Caption(), r < items ? "Item " + Num(r) : QString());
+    }
+}
+
+void FormTests::wheelMovesTheCurrentRow() {
+    Collection c;
+    c.WriteCatalogue(Items("1", 40));
+    Browser b;
+    b.form.FormActivate();
+    auto wheel = [&](int delta) {
+        QWheelEvent event(QPointF(1, 1), QPointF(1, 1), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(b.form.bsSkinStringGrid1, &event);
+    };
+    wheel(-120 * 3);
+    QCOMPARE(b.Model().Row(), 3);
+    QCOMPARE(b.HighlightedSlots(), QList<int>{4});
+    wheel(120 * 5);
+    QCOMPARE(b.Model().Row(), 0);
+    QCOMPARE(b.form.LabelAbout->Caption(), QStringLiteral("Desc 000"));
+}
+
+void FormTests::scrollBarMovesTheWindowAndTheHighlightFollows() {
+    Collection c;
+    c.WriteCatalogue(Items("1", 60));
+    Browser b;
+    b.form.FormActivate();
+    b.Key(Qt::Key_Down);
+    b.Key(Qt::Key_Down);
+    QCOMPARE(b.HighlightedSlots(), QList<int>{3});
+    // The item moves from slot 3 to slot 7 when the window goes up by four rows.
+    emit b.form.bsSkinScrollBar1->TopRowRequested(4);
+    emit b.form.bsSkinScrollBar1->TopRowRequested(0);
+    QCOMPARE(b.HighlightedSlots(), QList<int>{3});
+    b.Key(Qt::Key_PageDown);
+    QCOMPARE(b.Model().TopRow(), 24);
+    emit b.form.bsSkinScrollBar1->TopRowRequested(20);
+    QCOMPARE(b.Model().Row(), 26);
+    QCOMPARE(b.HighlightedSlots(), QList<int>{7});
+    QCOMPARE(b.form.SelectedSlot(), 7);
+    QCOMPARE(b.form.bsSkinScrollBar1->value(), 20);
+    // Enter acts on the item at its new slot.
+    b.Key(Qt::Key_Return);
+    QCOMPARE(b.shellLog.size(), size_t(1));
+    QVERIFY(b.shellLog[0].toLocalFile().endsWith("/Data/Java/Data/f026"));
+    emit b.form.bsSkinScrollBar1->TopRowRequested(35);
+    QCOMPARE(b.HighlightedSlots(), QList<int>{});
+    QCOMPARE(b.form.LabelAbout->Caption(), QStringLiteral("Desc 026"));
+}
+
+void FormTests::reloadStartsAtTheTop() {
+    Collection c;
+    c.WriteCatalogue(Items("1", 60) + Items("2", 40, "B"));
+    Browser b;
+    b.form.FormActivate();
+    emit b.form.bsSkinScrollBar1->TopRowRequested(30);
+    b.form.ppunktClick(2);
+    QCOMPARE(b.Model().TopRow(), 0);
+    QCOMPARE(b.Model().Row(), 0);
+    QCOMPARE(b.HighlightedSlots(), QList<int>{1});
+    QCOMPARE(b.form.Slots[0]->Caption(), QStringLiteral("BItem 000"));
+    QCOMPARE(b.form.LabelAbout->Caption(), QStringLiteral("BDesc 000"));
+}
+
+void FormTests::clickOnEmptySlotKeepsTheSelection() {
+    Collection c;
+    c.WriteCatalogue(Items("1", 5));
+    Browser b;
+    b.form.FormActivate();
+    b.Click(3);
+    QCOMPARE(b.HighlightedSlots(), QList<int>{3});
+    QCOMPARE(b.Model().Row(), 2);
+    b.DoubleClick(9);
+    QCOMPARE(b.HighlightedSlots(), QList<int>{3});
+    QCOMPARE(b.form.SelectedSlot(), 3);
+    QCOMPARE(b.Model().Row(), 2);
+    QVERIFY(b.shellLog.empty());
+}
+
+void FormTests::samePreviewIsNotDecodedAgainAndFailedDecodeEndsSelection() {
+    Collection c;
+    c.WriteCatalogue(Items("1", 5));
+    c.WriteJpeg("Data/Java/Data/f000/pic1.jpg", {300, 200});
+    c.WriteJpeg("Data/Java/Data/f001/pic1.jpg", {200, 100});
+    Browser b;
+    b.form.FormActivate();
+    QCOMPARE(b.form.ImageShot->PictureSize(), QSize(300, 200));
+    // A file that would fail to decode proves whether the picture step runs.
+    c.WriteBytes("Data/Java/Data/f000/pic1.jpg", "not a picture");
+    b.Click(1);
+    QVERIFY(b.errors.isEmpty());
+    QCOMPARE(b.form.LabelAbout->Caption(), QStringLiteral("Desc 000"));
+
+    b.Click(2);
+    QCOMPARE(b.form.ImageShot->PictureSize(), QSize(200, 100));
+    b.Click(1);
+    QCOMPARE(b.errors.size(), 1);
+    QVERIFY2(b.errors[0].startsWith("JPEG error #"), qPrintable(b.errors[0]));
+    // The selection ended at the picture: the old picture, highlight and row stay.
+    QCOMPARE(b.form.ImageShot->PictureSize(), QSize(200, 100));
+    QCOMPARE(b.HighlightedSlots(), QList<int>{2});
+    QCOMPARE(b.Model().Row(), 1);
+    QCOMPARE(b.form.LabelAbout->Caption(), QStringLiteral("Desc 001"));
+    QCOMPARE(b.form.LastPreviewPath(), std::string(".\\Data\\Java\\Data\\f000\\pic1.jpg"));
+    // Selecting it again skips the picture and completes.
+    b.Click(1);
+    QCOMPARE(b.errors.size(), 1);
+    QCOMPARE(b.HighlightedSlots(), QList<int>{1});
+    QCOMPARE(b.form.LabelAbout->Caption(), QStringLiteral("Desc 000"));
+}
+
+void FormTests::detailPaneByCategoryKind() {
+    Collection c;
+    c.WriteCatalogue(Items("4", 2, "M") + Items("5", 2, "F") + Items("C", 2, "Man") +
+                     Items("D", 2, "Ar") + Items("6", 2, "So"));
+    c.WriteJpeg("Data/MIDI/Folk MIDI/Ff000/foto.jpg", {120, 90});
+    Browser b;
+    b.form.FormActivate();
+
+    b.form.MenuMouseDown(2); // category 4
+    QCOMPARE(b.form.CurrentCategory(), 4);
+    QCOMPARE(b.form.LabelAbout->Caption(), QStringLiteral("О мелодиях"));
+    QCOMPARE(b.form.LabelAbout->toolTip(), QStringLiteral("MDesc 000"));
+    QCOMPARE(b.form.LabelPodScreenwotom->Caption(), QStringLiteral("Нет изображения"));
+    QVERIFY(Shown(b.form.LabelPodScreenwotom));
+    QVERIFY(!Shown(b.form.ImageShot));
+
+    b.form.ppunktClick(2); // category 5
+    QCOMPARE(b.form.LabelAbout->Caption(), QStringLiteral("О мелодиях"));
+    QVERIFY(Shown(b.form.ImageShot));
+    QCOMPARE(b.form.ImageShot->PictureSize(), QSize(120, 90));
+    QVERIFY(!Shown(b.form.LabelPodScreenwotom));
+
+    b.form.MenuMouseDown(5); // category 12: no placeholder
+    QCOMPARE(b.form.CurrentCategory(), 12);
+    QVERIFY(!Shown(b.form.ImageShot));
+    QVERIFY(!Shown(b.form.LabelPodScreenwotom));
+    QCOMPARE(b.form.LabelAbout->Caption(), QStringLiteral("ManDesc 000"));
+    QVERIFY(Shown(b.form.LabelAboutText));
+    QCOMPARE(b.form.LabelAboutText->Caption(), QStringLiteral("Руководства"));
+    b.form.ppunktClick(2); // category 13
+    QVERIFY(!Shown(b.form.LabelPodScreenwotom));
+    QVERIFY(Shown(b.form.LabelAboutText));
+
+    b.form.MenuMouseDown(2);
+    b.form.ppunktClick(3); // category 6, a placeholder again
+    QVERIFY(!Shown(b.form.LabelAboutText));
+    QCOMPARE(b.form.LabelPodScreenwotom->Caption(), QStringLiteral("Нет скриншота"));
+    QVERIFY(Shown(b.form.LabelPodScreenwotom));
+    QCOMPARE(b.form.LabelAbout->Caption(), QStringLiteral("SoDesc 000"));
+}
+
+void FormTests::midiCategoryKeepsDescriptionWhenPreviewPathRepeats() {
+    Collection c;
+    c.WriteCatalogue({"4@A one@same@first", "4@B two@same@second", "5@A one@same@first",
+                      "5@B two@same@second"});
+    Browser b;
+    b.form.FormActivate();
+    b.form.MenuMouseDown(2);
+    b.Click(2);
+    QCOMPARE(b.form.LabelAbout->toolTip(), QStringLiteral("first"));
+    b.form.ppunktClick(2);
+    b.Click(2);
+    QCOMPARE(b.form.LabelAbout->toolTip(), QStringLiteral("second"));
+}
+
+void FormTests::longDescriptionScrolls() {
+    Collection c;
+    c.WriteCatalogue({"1@Long@f@" + QString("слово ").repeated(600), "1@Short@g@short"});
+    Browser b;
+    b.form.show(); // the box works out its scrolling range only once it is on the screen
+    QVERIFY(QTest::qWaitForWindowActive(&b.form));
+    QCOMPARE(b.form.CurrentSection(), 1);
+    QScrollBar* bar = b.form.ScrollBox1->verticalScrollBar();
+    QVERIFY(b.form.LabelAbout->height() > 200);
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    b.Key(Qt::Key_Down);
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(bar->maximum(), 0);
+}
+
+void FormTests::sections_data() {
+    QTest::addColumn<int>("section");
+    QTest::addColumn<QStringList>("tabs");
+    QTest::addColumn<int>("category");
+    QTest::addColumn<int>("activeTab");
+    QTest::addColumn<bool>("aboutText");
+    const auto t = [](int s, int n) {
+        QStringList tabs;
+        for (int k = 1; k <= 4; ++k) {
+            tabs << (k <= n ? QStringLiteral("S%1T%2").arg(s).arg(k) : QString());
+        }
+        return tabs;
+    };
+    QTest::newRow("1") << 1 << t(1, 4) << 1 << 1 << false;
+    QTest::newRow("2") << 2 << t(2, 4) << 4 << 1 << false;
+    QTest::newRow("3") << 3 << t(3, 3) << 8 << 2 << false;
+    QTest::newRow("4") << 4 << t(4, 4) << 10 << 2 << false;
+    QTest::newRow("5") << 5 << t(5, 2) << 12 << 1 << true;
+    QTest::newRow("6") << 6 << t(6, 3) << 14 << 1 << false;
+    QTest::newRow("7") << 7 << t(7, 3) << 16 << 1 << false;
+}
+
+void FormTests::sections() {
+    QFETCH(int, section);
+    QFETCH(QStringList, tabs);
+    QFETCH(int, category);
+    QFETCH(int, activeTab);
+    QFETCH(bool, aboutText);
+    Collection c;
+    c.WriteCatalogue(Items("1", 3));
+    Browser b;
+    b.form.FormActivate();
+    for (int s = 1; s <= 7; ++s) {
+        b.form.MenuMouseMove(s);
+    }
+    // Pressing the current section again runs the whole change again.
+    for (int press = 0; press < 2; ++press) {
+        b.form.MenuMouseDown(section);
+        QCOMPARE(b.form.CurrentSection(), section);
+        QCOMPARE(b.form.CurrentCategory(), category);
+        for (int k = 0; k < 4; ++k) {
+            QCOMPARE(b.form.TabCaptions[k]->Caption(), tabs[k]);
+            if (k > 0 && tabs[k].isEmpty()) {
+                QCOMPARE(b.form.TabCaptions[k]->Width(), 0);
+            }
+            QCOMPARE(bool(b.form.TabCaptions[k]->Style() & platform::fsUnderline),
+                     k + 1 == activeTab);
+        }
+        for (int s = 1; s <= 7; ++s) {
+            QCOMPARE(Shown(b.form.Markers[s - 1]), s == section);
+        }
+        QCOMPARE(Shown(b.form.LabelAboutText), aboutText);
+        QVERIFY(b.shellLog.empty());
+    }
+}
+
+void FormTests::tabs_data() {
+    QTest::addColumn<int>("section");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<int>("category");
+    QTest::addColumn<bool>("wide");
+    QTest::addColumn<QString>("display"); // shrink, fit, natural
+    QTest::addColumn<QString>("placeholder");
+    const QString shot = QStringLiteral("Нет скриншота");
+    const QString pic = QStringLiteral("Нет изображения");
+    QTest::newRow("1/1") << 1 << 1 << 1 << false << "natural" << shot;
+    QTest::newRow("1/2") << 1 << 2 << 2 << false << "natural" << shot;
+    QTest::newRow("1/3") << 1 << 3 << 3 << true << "natural" << QString();
+    QTest::newRow("1/4") << 1 << 4 << 3 << false << "natural" << shot;
+    QTest::newRow("2/1") << 2 << 1 << 4 << false << "fit" << pic;
+    QTest::newRow("2/2") << 2 << 2 << 5 << false << "fit" << pic;
+    QTest::newRow("2/3") << 2 << 3 << 6 << false << "fit" << shot;
+    QTest::newRow("2/4") << 2 << 4 << 7 << true << "fit" << QString();
+    QTest::newRow("3/2") << 3 << 2 << 8 << false << "natural" << shot;
+    QTest::newRow("3/3") << 3 << 3 << 9 << true << "natural" << QString();
+    QTest::newRow("4/2") << 4 << 2 << 10 << false << "natural" << shot;
+    QTest::newRow("4/3") << 4 << 3 << 11 << true << "natural" << QString();
+    QTest::newRow("4/4") << 4 << 4 << 11 << false << "natural" << shot;
+    QTest::newRow("5/1") << 5 << 1 << 12 << false << "natural" << shot;
+    QTest::newRow("5/2") << 5 << 2 << 13 << false << "natural" << shot;
+    QTest::newRow("6/1") << 6 << 1 << 14 << false << "natural" << shot;
+    QTest::newRow("6/2") << 6 << 2 << 19 << false << "natural" << shot;
+    QTest::newRow("6/3") << 6 << 3 << 15 << true << "natural" << QString();
+    QTest::newRow("7/1") << 7 << 1 << 16 << false << "natural" << shot;
+    QTest::newRow("7/2") << 7 << 2 << 17 << false << "natural" << shot;
+    QTest::newRow("7/3") << 7 << 3 << 18 << true << "natural" << QString();
+}
+
+void FormTests::tabs() {
+    QFETCH(int, section);
+    QFETCH(int, tab);
+    QFETCH(int, category);
+    QFETCH(bool, wide);
+    QFETCH(QString, display);
+    QFETCH(QString, placeholder);
+    static const char codes[] = "123456789ABCDEFGHIK";
+    Collection c;
+    QStringList lines;
+    for (int n = 1; n <= 19; ++n) {
+        lines << Items(QString(QChar(codes[n - 1])), 2, QStringLiteral("c%1-").arg(n));
+    }
+    c.WriteCatalogue(lines);
+    Browser b;
+    b.form.FormActivate();
+    // The display settings reached depend on the last first tab: enter through section 2 or 1.
+    b.form.MenuMouseDown(display == "fit" ? 2 : 1);
+    b.form.MenuMouseDown(section);
+    // The active tab clicked again still applies its layout and reloads.
+    b.form.ppunktClick(tab);
+    b.form.ppunktClick(tab);
+
+    QCOMPARE(b.form.CurrentCategory(), category);
+    QCOMPARE(b.form.Slots[0]->Caption(), QStringLiteral("c%1-Item 000").arg(category));
+    QCOMPARE(b.HighlightedSlots(), QList<int>{1});
+    QCOMPARE(b.form.Shape1->width(), wide ? 604 : 296);
+    QCOMPARE(Shown(b.form.Shape2), !wide);
+    QCOMPARE(Shown(b.form.ScrollBox1), !wide);
+    QCOMPARE(b.form.LabelPodScreenwotom->Caption(), placeholder);
+    QCOMPARE(b.form.ImageShot->Stretch(), display == "fit");
+    QCOMPARE(b.form.ImageShot->Proportional(), display != "natural");
+    QVERIFY(!b.form.ImageShot->HasPicture());
+    for (int k = 1; k <= 4; ++k) {
+        QCOMPARE(bool(b.form.TabCaptions[k - 1]->Style() & platform::fsUnderline), k == tab);
+    }
+    QCOMPARE(b.form.bsSkinStringGrid1->width(), 0);
+    QVERIFY(b.shellLog.empty());
+}
+
+void FormTests::sectionHandlerRunsForAnyButton() {
+    Collection c;
+    c.WriteCatalogue(Items("1", 3));
+    Browser b;
+    b.form.FormActivate();
+    QTest::mousePress(b.form.Menus[3], Qt::RightButton, {}, QPoint(2, 2));
+    QCOMPARE(b.form.CurrentSection(), 4);
+    QTest::mousePress(b.form.Menus[5], Qt::MiddleButton, {}, QPoint(2, 2));
+    QCOMPARE(b.form.CurrentSection(), 6);
+}
+
+void FormTests::folderOpeningTabsLeaveTheListAlone() {
+    Collection c;
+    c.WriteCatalogue(Items("8", 3, "P") + Items("A", 30, "V"));
+    c.WriteJpeg("Data/Soft/Vf000/Resize of foto.jpg", {600, 500});
+    Browser b;
+    b.form.FormActivate();
+    b.form.MenuMouseDown(4);
+    b.Key(Qt::Key_Down);
+    QCOMPARE(b.form.ImageShot->Proportional(), true);
+    b.form.ppunktClick(1);
+    QCOMPARE(b.shellLog.size(), size_t(1));
+    QVERIFY(b.shellLog[0].isLocalFile());
+    QCOMPARE(b.shellLog[0].toLocalFile(), QDir::cleanPath(c.Root() + "/Data/Video"));
+    QCOMPARE(b.form.CurrentCategory(), 10);
+    QCOMPARE(b.Model().Row(), 1);
+    QCOMPARE(b.HighlightedSlots(), QList<int>{2});
+    QVERIFY(bool(b.form.TabCaptions[1]->Style() & platform::fsUnderline));
+    QVERIFY(!(b.form.TabCaptions[0]->Style() & platform::fsUnderline));
+    QCOMPARE(b.form.ImageShot->Proportional(), false);
+    QCOMPARE(b.form.ImageShot->Stretch(), false);
+
+    b.form.MenuMouseDown(3);
+    b.form.ppunktClick(1);
+    QCOMPARE(b.shellLog.size(), size_t(2));
+    QVERIFY(b.shellLog[1].toLocalFile().endsWith("/Data/Pictures"));
+    QCOMPARE(b.form.CurrentCategory(), 8);
+}
+
+void FormTests::emptyMenuLinesGiveWidthZeroTabs() {
+    Collection c;
+    c.WriteCatalogue(Items("1", 3));
+    QStringList menu = Collection::MenuLines();
+    menu[8] = QString(); // section 2, tab 2
+    menu[2] = QString(); // section 1, tab 2, as the start-up shows it
+    menu.resize(40);
+    c.WriteDb("Menu.mob", menu);
+    Browser b;
+    b.form.FormActivate();
+    // At start-up an empty caption keeps the width of one space.
+    QVERIFY(b.form.TabCaptions[1]->Width() > 0);
+    QCOMPARE(b.form.TabCaptions[2]->Left(),
+             b.form.TabCaptions[1]->Left() + b.form.TabCaptions[1]->Width() + 20);
+    b.form.MenuMouseDown(2);
+    QCOMPARE(b.form.TabCaptions[1]->Width(), 0);
+    QCOMPARE(b.form.TabCaptions[2]->Left(), b.form.TabCaptions[1]->Left() + 20);
+    b.form.MenuMouseDown(3);
+    QCOMPARE(b.form.TabCaptions[3]->Width(), 0);
+    QCOMPARE(b.form.TabCaptions[3]->Left(),
+             b.form.TabCaptions[2]->Left() + b.form.TabCaptions[2]->Width() + 20);
+}
+
+void FormTests::itemFolderIsOpened_data() {
+    QTest::addColumn<int>("section");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("java") << 1 << 1 << "1"
+                          << "Data/Java/Data/f001";
+    QTest::newRow("classical midi") << 2 << 1 << "4"
+                                    << "Data/MIDI/classical midis/f001";
+    QTest::newRow("folk midi") << 2 << 2 << "5"
+                               << "Data/MIDI/Folk MIDI/f001";
+    QTest::newRow("manual") << 5 << 1 << "C"
+                            << "Data/Manual/f001";
+    QTest::newRow("soft") << 6 << 2 << "K"
+                          << "Data/Soft/f001";
+    QTest::newRow("data") << 7 << 3 << "I"
+                          << "Data/f001";
+}
+
+void FormTests::itemFolderIsOpened() {
+    QFETCH(int, section);
+    QFETCH(int, tab);
+    QFETCH(QString, code);
+    QFETCH(QString, expected);
+    Collection c;
+    c.WriteCatalogue(Items(code, 3));
+    Browser b;
+    b.form.FormActivate();
+    b.form.MenuMouseDown(section);
+    b.form.ppunktClick(tab);
+    b.DoubleClick(2);
+    QCOMPARE(b.HighlightedSlots(), QList<int>{2});
+    QCOMPARE(b.shellLog.size(), size_t(1));
+    QVERIFY(b.shellLog[0].isLocalFile());
+    QCOMPARE(b.shellLog[0].toLocalFile(), QDir::cleanPath(c.Root() + "/" + expected));
+    b.Key(Qt::Key_Return);
+    QCOMPARE(b.shellLog.size(), size_t(2));
+    QCOMPARE(b.shellLog[1], b.shellLog[0]);
+}
+
+void FormTests::enterOutOfViewDoesNothing() {
+    Collection c;
+    c.WriteCatalogue(Items("1", 40));
+    Browser b;
+    b.form.FormActivate();
+    b.Key(Qt::Key_Down, Qt::ControlModifier);
+    b.Key(Qt::Key_Return);
+    QVERIFY(b.shellLog.empty());
+    b.Key(Qt::Key_Up, Qt::ControlModifier);
+    b.Key(Qt::Key_Enter);
+    QCOMPARE(b.shellLog.size(), size_t(1));
+}
+
+void FormTests::handCursorOnlyWithFullPicture() {
+    Collection c;
+    c.WriteCatalogue(Items("1", 3));
+    c.WriteJpeg("Data/Java/Data/f000/pic1.jpg", {100, 80});
+    c.WriteJpeg("Data/Java/Data/f000/foto.jpg", {300, 240});
+    QDir().mkpath(c.Root() + "/Data/Java/Data/f001/foto.jpg"); // a folder is no picture
+    Browser b;
+    b.form.FormActivate();
+    b.form.ImageShotMouseMove();
+    QCOMPARE(b.form.ImageShot->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(b.form.FullPicturePath(), std::string(".\\Data\\Java\\Data\\f000\\foto.jpg"));
+    b.Key(Qt::Key_Down);
+    QTest::mouseMove(b.form.ImageShot, QPoint(10, 10));
+    b.form.ImageShotMouseMove();
+    QCOMPARE(b.form.ImageShot->cursor().shape(), Qt::ArrowCursor);
+    // The query is made afresh on every move.
+    b.Key(Qt::Key_Up);
+    c.Remove("Data/Java/Data/f000/foto.jpg");
+    b.form.ImageShotMouseMove();
+    QCOMPARE(b.form.ImageShot->cursor().shape(), Qt::ArrowCursor);
+}
+
+void FormTests::viewerShowsTheCurrentRowsPicture() {
+    Collection c;
+    c.WriteCatalogue(Items("1", 3));
+    c.WriteJpeg("Data/Java/Data/f000/foto.jpg", {300, 240});
+    c.WriteJpeg("Data/Java/Data/f001/foto.jpg", {120, 90});
+    c.WriteBytes("Data/Java/Data/f002/foto.jpg", "broken");
+    Browser b;
+    b.form.FormActivate();
+
+    QList<QSize> seen;
+    // The viewer loads its picture once it is up; the check runs inside its modal loop.
+    auto viewOnce = [&] {
+        const qsizetype errorsBefore = b.errors.size();
+        QTimer::singleShot(0, b.viewer, [&, errorsBefore] {
+            const bool done = QTest::qWaitFor(
+                [&] { return b.viewer->Image1->HasPicture() || b.errors.size() > errorsBefore; });
+            QVERIFY(done);
+            QVERIFY(b.viewer->isVisible());
+            seen << b.viewer->Image1->PictureSize();
+            QCOMPARE(b.viewer->windowTitle(), QStringLiteral("Screenshot"));
+            QCOMPARE(b.viewer->pos(), QPoint(0, 0));
+            b.viewer->close();
+        });
+        b.form.ImageShotClick();
+    };
+    auto viewFresh = [&] {
+        b.viewer->Image1->Clear();
+        viewOnce();
+    };
+    viewFresh();
+    b.Key(Qt::Key_Down);
+    viewFresh();
+    QCOMPARE(seen, (QList<QSize>{{300, 240}, {120, 90}}));
+    QCOMPARE(b.viewer->Image1->size(), QSize(120, 90));
+    QVERIFY(b.errors.isEmpty());
+
+    // A picture that fails to decode: the error box, and the viewer keeps what it showed.
+    b.Key(Qt::Key_Down);
+    viewOnce();
+    QCOMPARE(b.errors.size(), 1);
+    QVERIFY(b.errors[0].startsWith("JPEG error #"));
+    QCOMPARE(seen.last(), QSize(120, 90));
+}
+
+void FormTests::webLinkOpensTheAddress() {
+    Collection c;
+    c.WriteCatalogue(Items("1", 1));
+    Browser b;
+    b.form.FormActivate();
+    QTest::mouseClick(b.form.ImageLink, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(b.shellLog.size(), size_t(1));
+    QCOMPARE(b.shellLog[0], QUrl(b.form.PublisherAddress()));
+    QVERIFY(b.shellLog[0].scheme().startsWith("http"));
+}
+
+void FormTests::markersAndBlinking() {
+    Collection c;
+    c.WriteCatalogue(Items("1", 1));
+    Browser b;
+    b.form.FormActivate();
+    b.form.MenuMouseMove(4);
+    QVERIFY(Shown(b.form.Markers[3]));
+    b.form.Image2MouseMove();
+    QVERIFY(!Shown(b.form.Markers[3]));
+    QVERIFY(Shown(b.form.Markers[0]));
+
+    const QColor light(169, 196, 224);
+    const QColor dark(17, 108, 193);
+    b.form.Timer1Timer();
+    QCOMPARE(b.form.TabCaptions[2]->FontColor(), light);
+    QVERIFY(!b.form.Timer1->Running());
+    QVERIFY(b.form.Timer2->Running());
+    b.form.Timer2Timer();
+    QCOMPARE(b.form.TabCaptions[2]->FontColor(), dark);
+    QVERIFY(b.form.Timer1->Running());
+    QTRY_COMPARE(b.form.TabCaptions[0]->FontColor(), light);
+    b.form.ppunkt2MouseMove();
+    QVERIFY(!b.form.Timer1->Running());
+    QVERIFY(!b.form.Timer2->Running());
+    QCOMPARE(b.form.TabCaptions[0]->FontColor(), dark);
+}
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    platform::Application app(argc, argv);
+    cb_init_assets();
+    FormTests tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+#include "FormTests.moc"
