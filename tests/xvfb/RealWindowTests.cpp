@@ -123,7 +123,7 @@ void RealWindowTests::windowPlaceSizeAndLayout() {
     const QImage screen = Screen();
     // The list frame's green below the last row slot, and the border in the window colour.
     QCOMPARE(screen.pixelColor(PanelPoint(WindowAt, 195, 475)), FrameGreen);
-    QCOMPARE(screen.pixelColor(PanelPoint(WindowAt, 600, 470)), FrameGreen);
+    QCOMPARE(screen.pixelColor(PanelPoint(WindowAt, 455, 475)), FrameGreen);
     QCOMPARE(screen.pixelColor(WindowAt), QColor(64, 64, 64));
     // The tab bar's yellow behind the tab captions.
     QCOMPARE(screen.pixelColor(PanelPoint(WindowAt, 786, 30)), Highlight);
