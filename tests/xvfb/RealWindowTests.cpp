@@ -126,7 +126,7 @@ void RealWindowTests::windowPlaceSizeAndLayout() {
     QCOMPARE(screen.pixelColor(PanelPoint(WindowAt, 455, 475)), FrameGreen);
     QCOMPARE(screen.pixelColor(WindowAt), QColor(64, 64, 64));
     // The tab bar's yellow behind the tab captions.
-    QCOMPARE(screen.pixelColor(PanelPoint(WindowAt, 786, 30)), Highlight);
+    QCOMPARE(screen.pixelColor(PanelPoint(WindowAt, 780, 30)), Highlight);
 }
 
 void RealWindowTests::keysMoveTheHighlight() {
