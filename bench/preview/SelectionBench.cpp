@@ -1,0 +1,85 @@
+#include "SelectionBench.h"
+
+#include <QDir>
+#include <QFile>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+#include "Encoding.h"
+#include "Picture.h"
+#include "Unit1Tulix.h"
+
+namespace {
+
+struct Mode {
+    const char* name;
+    bool proportional;
+    bool stretch;
+};
+constexpr Mode Modes[] = {
+    {"shrink-to-fit", true, false}, {"fit", true, true}, {"natural-size", false, false}};
+constexpr const char* Sizes[] = {"4000x3000", "1600x1200", "200x150"};
+
+void WriteDb(const QDir& db, const char* name, const std::string& text) {
+    QFile file(db.filePath(QLatin1String(name)));
+    if (file.open(QIODevice::WriteOnly)) {
+        const std::string bytes = catalogue::To1251FromUtf8(text);
+        file.write(bytes.data(), qint64(bytes.size()));
+    }
+}
+
+// A collection of two items in the first category whose previews are copies of one picture,
+// so that every selection of the other item reads and decodes the picture again.
+void MakeCollection(const QString& root, const QString& picture) {
+    QDir dir(root);
+    dir.mkpath(QStringLiteral("DB"));
+    const QDir db(dir.filePath(QStringLiteral("DB")));
+    WriteDb(db, "dbsoft.mob", "1@First@a@one\n1@Second@b@two\n");
+    for (const char* name : {"dbjava.mob", "dbinstruktion.mob", "dbMIDI.mob", "dbArticles.mob",
+                             "Menu.mob", "AboutManual.mob", "AboutMIDI.mob"}) {
+        WriteDb(db, name, "");
+    }
+    for (const char* folder : {"a", "b"}) {
+        const QString to = dir.filePath(QStringLiteral("Data/Java/Data/%1").arg(QLatin1String(folder)));
+        dir.mkpath(to);
+        QFile::copy(picture, to + QStringLiteral("/pic1.jpg"));
+    }
+}
+
+void Register(const QString& fixtureDir, const char* size, const Mode& mode) {
+    const QString picture = QDir(fixtureDir).filePath(QLatin1String(size) + QStringLiteral(".jpg"));
+    const QString root =
+        QDir(fixtureDir).filePath(QStringLiteral("collection-%1").arg(QLatin1String(size)));
+    MakeCollection(root, picture);
+    const std::string name = std::string("preview/") + size + "/" + mode.name + "/window";
+    benchmark::RegisterBenchmark(name.c_str(), [root, mode](benchmark::State& state) {
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(root);
+        {
+            TForm1 form;
+            form.FormActivate();
+            form.ImageShot->SetProportional(mode.proportional);
+            form.ImageShot->SetStretch(mode.stretch);
+            int slot = 1;
+            for (auto _ : state) {
+                slot = 3 - slot;
+                form.LabelClick(slot);
+                benchmark::DoNotOptimize(form.ImageShot->HasPicture());
+            }
+            if (form.SelectedSlot() != slot || !form.ImageShot->HasPicture()) {
+                state.SkipWithError("the selection did not show the preview");
+            }
+        }
+        QDir::setCurrent(previous);
+    })->Unit(benchmark::kMicrosecond);
+}
+
+} // namespace
+
+void RegisterSelectionBenchmarks(const QString& fixtureDir) {
+    for (const char* size : Sizes) {
+        for (const Mode& mode : Modes) {
+            Register(fixtureDir, size, mode);
+        }
+    }
+}

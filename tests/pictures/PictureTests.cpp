@@ -1,0 +1,639 @@
+#include "Jpeg.h"
+#include "JpegFixtures.h"
+#include "Picture.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <jerror.h>
+#include <jpeglib.h>
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+
+void PrintTo(const QRect& r, std::ostream* os) {
+    *os << "QRect(" << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height() << ")";
+}
+void PrintTo(const QSize& s, std::ostream* os) {
+    *os << s.width() << " x " << s.height();
+}
+void PrintTo(const QPoint& p, std::ostream* os) {
+    *os << "(" << p.x() << ", " << p.y() << ")";
+}
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+using fixtures::JpegColors;
+using fixtures::JpegOptions;
+using fixtures::Subsampling;
+using platform::DecodedPicture;
+using platform::PictureRequest;
+
+constexpr QSize Frame(292, 217);
+
+enum class Mode { ShrinkToFit, Fit, NaturalSize, Fill };
+
+[[nodiscard]] PictureRequest Request(Mode mode, QSize frame = Frame, bool center = true) {
+    PictureRequest request;
+    request.frame = frame;
+    request.center = center;
+    request.proportional = mode == Mode::ShrinkToFit || mode == Mode::Fit;
+    request.stretch = mode == Mode::Fit || mode == Mode::Fill;
+    return request;
+}
+
+[[nodiscard]] PictureRequest Whole() {
+    PictureRequest request;
+    request.wholePicture = true;
+    return request;
+}
+
+[[nodiscard]] std::filesystem::path Path(const QString& path) {
+    return std::filesystem::path(path.toStdString());
+}
+
+[[nodiscard]] QString TestImage(const char* name) {
+    return QStringLiteral(CB_TEST_IMAGES "/") + QLatin1String(name);
+}
+
+// A part decoded at the picture's own size is the same pixels as that part of a whole decode; a
+// picture decoded at a DCT scale and scaled is close to a whole decode scaled.
+[[nodiscard]] double Tolerance(const platform::Placement& placement, QSize natural) {
+    return placement.drawn.size() == natural ? 0.1 : 3.0;
+}
+
+[[nodiscard]] QString JpegErrorText(int code) {
+    return QStringLiteral("JPEG error #%1").arg(code);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing rule
+
+struct PlaceCase {
+    const char* what;
+    QSize picture;
+    QSize frame;
+    bool center;
+    bool proportional;
+    bool stretch;
+    QRect expected;
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+constexpr bool P = true;
+constexpr bool C = true;
+
+const PlaceCase PlaceCases[] = {
+    // shrink-to-fit: Proportional on, Stretch off
+    {"shrink larger landscape", {4000, 3000}, Frame, C, P, false, {1, 0, 289, 217}},
+    {"shrink smaller keeps size", {200, 150}, Frame, C, P, false, {46, 33, 200, 150}},
+    {"shrink exact fit", {292, 217}, Frame, C, P, false, {0, 0, 292, 217}},
+    {"shrink one column too wide", {293, 217}, Frame, C, P, false, {0, 0, 292, 216}},
+    {"shrink one row too tall", {292, 218}, Frame, C, P, false, {1, 0, 290, 217}},
+    {"shrink square", {1000, 1000}, Frame, C, P, false, {37, 0, 217, 217}},
+    {"shrink portrait", {150, 600}, Frame, C, P, false, {119, 0, 54, 217}},
+    {"shrink wide strip", {600, 150}, Frame, C, P, false, {0, 72, 292, 73}},
+    {"shrink one pixel", {1, 1}, Frame, C, P, false, {145, 108, 1, 1}},
+    {"shrink empty picture", {0, 0}, Frame, C, P, false, {146, 108, 0, 0}},
+    {"shrink zero width, too tall: fills", {0, 500}, Frame, C, P, false, {0, 0, 292, 217}},
+    {"shrink into empty frame", {200, 150}, {0, 0}, C, P, false, {0, 0, 0, 0}},
+    // fit: both on
+    {"fit larger", {4000, 3000}, Frame, C, P, true, {1, 0, 289, 217}},
+    {"fit smaller is enlarged", {200, 150}, Frame, C, P, true, {1, 0, 289, 217}},
+    {"fit odd size", {100, 80}, Frame, C, P, true, {10, 0, 271, 217}},
+    {"fit tiny landscape", {3, 2}, Frame, C, P, true, {0, 11, 292, 194}},
+    {"fit one pixel", {1, 1}, Frame, C, P, true, {37, 0, 217, 217}},
+    {"fit empty picture fills", {0, 0}, Frame, C, P, true, {0, 0, 292, 217}},
+    {"fit into odd frame", {4000, 3000}, {101, 77}, C, P, true, {0, 1, 101, 75}},
+    // natural size: both off
+    {"natural larger", {4000, 3000}, Frame, C, false, false, {-1854, -1391, 4000, 3000}},
+    {"natural slightly larger truncates toward zero",
+     {301, 219},
+     Frame,
+     C,
+     false,
+     false,
+     {-4, -1, 301, 219}},
+    {"natural taller only", {150, 600}, Frame, C, false, false, {71, -191, 150, 600}},
+    {"natural smaller", {200, 150}, Frame, C, false, false, {46, 33, 200, 150}},
+    {"natural empty picture", {0, 0}, Frame, C, false, false, {146, 108, 0, 0}},
+    {"natural odd frame", {100, 80}, {101, 77}, C, false, false, {0, -1, 100, 80}},
+    {"natural in empty frame", {200, 150}, {0, 0}, C, false, false, {-100, -75, 200, 150}},
+    // fill: Proportional off, Stretch on
+    {"fill from smaller", {200, 150}, Frame, C, false, true, {0, 0, 292, 217}},
+    {"fill from larger", {4000, 3000}, Frame, C, false, true, {0, 0, 292, 217}},
+    // Center off: top-left corner
+    {"not centred natural", {4000, 3000}, Frame, false, false, false, {0, 0, 4000, 3000}},
+    {"not centred shrink", {4000, 3000}, Frame, false, P, false, {0, 0, 289, 217}},
+    {"not centred fit", {200, 150}, Frame, false, P, true, {0, 0, 289, 217}},
+};
+
+class PlacePictureTable : public testing::TestWithParam<PlaceCase> {};
+
+TEST_P(PlacePictureTable, PlacesAsTheRuleSays) {
+    const PlaceCase& c = GetParam();
+    EXPECT_EQ(platform::PlacePicture(c.picture, c.frame, c.center, c.proportional, c.stretch),
+              c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlacePictureTable, testing::ValuesIn(PlaceCases));
+
+struct ScaleCase {
+    QSize picture;
+    QSize drawn;
+    int denominator;
+};
+
+TEST(JpegScale, SmallestScaleStillAtLeastTheDrawnSize) {
+    const ScaleCase cases[] = {
+        {{4000, 3000}, {289, 217}, 8}, {{1600, 1200}, {289, 217}, 4},
+        {{200, 150}, {289, 217}, 1},   {{2312, 1736}, {289, 217}, 8}, // exactly 289 × 217 at 1/8
+        {{2311, 1729}, {289, 217}, 8}, // 288.9 × 216.1, rounded up as libjpeg does
+        {{2304, 1728}, {289, 217}, 4}, // 288 × 216 at 1/8 is too small
+        {{578, 434}, {289, 217}, 2},   {{575, 433}, {289, 217}, 1},
+        {{292, 217}, {292, 217}, 1},   {{4000, 3000}, {292, 217}, 8}, // fill: each side on its own
+        {{300, 3000}, {292, 217}, 1},
+    };
+    for (const ScaleCase& c : cases) {
+        EXPECT_EQ(platform::JpegScaleDenominator(c.picture, c.drawn), c.denominator)
+            << c.picture.width() << " x " << c.picture.height();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Real JPEG files
+
+TEST(RealJpegs, BaselineDecodesWhole) {
+    const DecodedPicture picture = platform::DecodeJpeg(Path(TestImage("testorig.jpg")), Whole());
+    ASSERT_TRUE(picture.Ok()) << picture.error.toStdString();
+    EXPECT_EQ(picture.natural, QSize(227, 149));
+    EXPECT_EQ(picture.image.size(), QSize(227, 149));
+    EXPECT_EQ(picture.at, QPoint(0, 0));
+}
+
+TEST(RealJpegs, IntegerDctAndArithmeticCodedShowTheSamePicture) {
+    const DecodedPicture original = platform::DecodeJpeg(Path(TestImage("testorig.jpg")), Whole());
+    ASSERT_TRUE(original.Ok());
+    for (const char* name : {"testimgint.jpg", "testimgari.jpg"}) {
+        const DecodedPicture picture = platform::DecodeJpeg(Path(TestImage(name)), Whole());
+        ASSERT_TRUE(picture.Ok()) << name << ": " << picture.error.toStdString();
+        EXPECT_LT(fixtures::MeanDifference(picture.image, original.image), 3.0) << name;
+    }
+}
+
+TEST(RealJpegs, TwelveBitIsRejectedWithTheDecodersNumber) {
+    const DecodedPicture picture =
+        platform::DecodeJpeg(Path(TestImage("monkey12.jpg")), Request(Mode::ShrinkToFit));
+    EXPECT_EQ(picture.jpegError, JERR_BAD_PRECISION);
+    EXPECT_EQ(picture.error, JpegErrorText(JERR_BAD_PRECISION));
+    EXPECT_TRUE(picture.image.isNull());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Generated JPEG files: scaled and cropped decodes against a whole decode
+
+struct Fixture {
+    const char* name;
+    QSize size;
+    JpegOptions options;
+};
+
+const Fixture Fixtures[] = {
+    {"ycc420_large", {4000, 3000}, {}},
+    {"ycc420_odd", {1203, 901}, {}},
+    {"ycc422_odd", {1203, 901}, {JpegColors::YCbCr, Subsampling::S422, false, 90}},
+    {"ycc444_odd", {1203, 901}, {JpegColors::YCbCr, Subsampling::S444, false, 90}},
+    {"gray", {1203, 901}, {JpegColors::Gray, Subsampling::S444, false, 90}},
+    {"adobe_cmyk", {1203, 901}, {JpegColors::AdobeCmyk, Subsampling::S444, false, 90}},
+    {"plain_cmyk", {1203, 901}, {JpegColors::PlainCmyk, Subsampling::S444, false, 90}},
+    {"progressive", {1203, 901}, {JpegColors::YCbCr, Subsampling::S420, true, 90}},
+    {"small", {200, 150}, {}},
+};
+
+void PrintTo(const Fixture& f, std::ostream* os) {
+    *os << f.name;
+}
+
+// What the decoder is expected to show: the pattern as the JPEG colour model keeps it.
+[[nodiscard]] QImage ExpectedPattern(const Fixture& fixture) {
+    QImage pattern = fixtures::TestPattern(fixture.size);
+    if (fixture.options.colors == JpegColors::Gray) {
+        for (int y = 0; y < pattern.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(pattern.scanLine(y));
+            for (int x = 0; x < pattern.width(); ++x) {
+                const int g = qGray(line[x]);
+                line[x] = qRgb(g, g, g);
+            }
+        }
+    }
+    return pattern;
+}
+
+class GeneratedJpegs : public testing::TestWithParam<Fixture> {
+  public:
+    static void SetUpTestSuite() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        for (const Fixture& f : Fixtures) {
+            fixtures::WriteFile(FileOf(f),
+                                fixtures::EncodeJpeg(fixtures::TestPattern(f.size), f.options));
+        }
+    }
+    static void TearDownTestSuite() { dir_.reset(); }
+    [[nodiscard]] static QString FileOf(const Fixture& f) {
+        return dir_->filePath(QLatin1String(f.name) + QStringLiteral(".jpg"));
+    }
+
+  private:
+    static std::unique_ptr<QTemporaryDir> dir_;
+};
+std::unique_ptr<QTemporaryDir> GeneratedJpegs::dir_;
+
+TEST_P(GeneratedJpegs, WholeDecodeShowsThePattern) {
+    const Fixture& f = GetParam();
+    const DecodedPicture picture = platform::DecodeJpeg(Path(FileOf(f)), Whole());
+    ASSERT_TRUE(picture.Ok()) << picture.error.toStdString();
+    EXPECT_EQ(picture.natural, f.size);
+    EXPECT_EQ(picture.image.format(), QImage::Format_RGB32);
+    EXPECT_LT(fixtures::MeanDifference(picture.image, ExpectedPattern(f)), 3.0);
+}
+
+TEST_P(GeneratedJpegs, ScaledAndCroppedDecodesMatchAWholeDecode) {
+    const Fixture& f = GetParam();
+    const std::filesystem::path file = Path(FileOf(f));
+    const DecodedPicture whole = platform::DecodeJpeg(file, Whole());
+    ASSERT_TRUE(whole.Ok());
+    const struct {
+        const char* what;
+        PictureRequest request;
+    } requests[] = {
+        {"shrink-to-fit", Request(Mode::ShrinkToFit)},
+        {"fit", Request(Mode::Fit)},
+        {"natural size", Request(Mode::NaturalSize)},
+        {"natural size, not centred", Request(Mode::NaturalSize, Frame, false)},
+        {"natural size, odd frame", Request(Mode::NaturalSize, {101, 77})},
+        {"fill", Request(Mode::Fill)},
+    };
+    for (const auto& r : requests) {
+        SCOPED_TRACE(r.what);
+        const platform::Placement placement = platform::PlaceInFrame(f.size, r.request);
+        const QImage expected = platform::ScaleAndCut(whole.image, placement);
+        const DecodedPicture picture = platform::DecodeJpeg(file, r.request);
+        ASSERT_TRUE(picture.Ok()) << picture.error.toStdString();
+        EXPECT_EQ(picture.natural, f.size);
+        EXPECT_EQ(picture.at, placement.visible.topLeft());
+        ASSERT_EQ(picture.image.size(), placement.visible.size());
+        EXPECT_LT(fixtures::MeanDifference(picture.image, expected), Tolerance(placement, f.size));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, GeneratedJpegs, testing::ValuesIn(Fixtures));
+
+// ---------------------------------------------------------------------------------------------
+// Damaged and refused files
+
+[[nodiscard]] QByteArray SmallJpeg(bool progressive = false) {
+    JpegOptions options;
+    options.progressive = progressive;
+    return fixtures::EncodeJpeg(fixtures::TestPattern({64, 48}), options);
+}
+
+// The start-of-frame segment's size fields say `size`; the data stays that of the small picture.
+[[nodiscard]] QByteArray WithClaimedSize(QByteArray jpeg, QSize size) {
+    const qsizetype sof = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    if (sof < 0) {
+        throw std::logic_error("no baseline start-of-frame");
+    }
+    // FF C0, length (2), precision (1), height (2), width (2), all big-endian.
+    jpeg[sof + 5] = static_cast<char>(size.height() >> 8);
+    jpeg[sof + 6] = static_cast<char>(size.height() & 0xFF);
+    jpeg[sof + 7] = static_cast<char>(size.width() >> 8);
+    jpeg[sof + 8] = static_cast<char>(size.width() & 0xFF);
+    return jpeg;
+}
+
+// The last scan of a progressive file repeated until the file has far too many scans.
+[[nodiscard]] QByteArray WithManyScans() {
+    const QByteArray jpeg = SmallJpeg(true);
+    const qsizetype lastScan = jpeg.lastIndexOf(QByteArray("\xFF\xDA", 2));
+    const qsizetype end = jpeg.lastIndexOf(QByteArray("\xFF\xD9", 2));
+    const QByteArray scan = jpeg.mid(lastScan, end - lastScan);
+    QByteArray forged = jpeg.left(end);
+    for (int i = 0; i < platform::MaxProgressiveScans; ++i) {
+        forged += scan;
+    }
+    return forged + QByteArray("\xFF\xD9", 2);
+}
+
+[[nodiscard]] QByteArray PngBytes() {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    fixtures::TestPattern({32, 32}).save(&buffer, "PNG");
+    return bytes;
+}
+
+struct RefusedCase {
+    const char* what;
+    QByteArray bytes;
+    QString message; // exact, or the start when `prefixOnly`
+    bool prefixOnly;
+};
+
+TEST(RefusedJpegs, GiveTheMessageForTheErrorBox) {
+    const RefusedCase cases[] = {
+        {"zero bytes", {}, JpegErrorText(JERR_INPUT_EMPTY), false},
+        {"PNG content", PngBytes(), JpegErrorText(JERR_NO_SOI), false},
+        {"text content", "just some text\n", JpegErrorText(JERR_NO_SOI), false},
+        {"truncated header", SmallJpeg().left(30), QStringLiteral("JPEG error #"), true},
+        {"claims 60000 x 60000", WithClaimedSize(SmallJpeg(), {60000, 60000}),
+         QStringLiteral("Picture too large (60000 × 60000 pixels)"), false},
+        {"claims just over the limit", WithClaimedSize(SmallJpeg(), {12000, 10001}),
+         QStringLiteral("Picture too large (12000 × 10001 pixels)"), false},
+        {"too many scans", WithManyScans(),
+         QStringLiteral("Picture has too many scans (more than %1)")
+             .arg(platform::MaxProgressiveScans),
+         false},
+    };
+    QTemporaryDir dir;
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = dir.filePath(QStringLiteral("refused.jpg"));
+        fixtures::WriteFile(file, c.bytes);
+        for (const PictureRequest& request : {Whole(), Request(Mode::ShrinkToFit)}) {
+            const DecodedPicture picture = platform::DecodeJpeg(Path(file), request);
+            EXPECT_FALSE(picture.Ok());
+            EXPECT_TRUE(picture.image.isNull());
+            if (c.prefixOnly) {
+                EXPECT_TRUE(picture.error.startsWith(c.message)) << picture.error.toStdString();
+                EXPECT_GT(picture.jpegError, 0);
+            } else {
+                EXPECT_EQ(picture.error, c.message);
+            }
+        }
+    }
+}
+
+TEST(RefusedJpegs, UnreadableFileSaysSo) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.jpg")));
+    for (const char* name : {"missing.jpg", "folder.jpg"}) {
+        const QString file = dir.filePath(QLatin1String(name));
+        const DecodedPicture picture = platform::DecodeJpeg(Path(file), Whole());
+        EXPECT_TRUE(picture.error.startsWith(QStringLiteral("Cannot open file \"") + file))
+            << picture.error.toStdString();
+        EXPECT_EQ(picture.jpegError, 0);
+    }
+}
+
+TEST(DamagedJpegs, TruncatedDataShowsWhatCouldBeRead) {
+    QTemporaryDir dir;
+    const QSize size(640, 480);
+    for (const bool progressive : {false, true}) {
+        JpegOptions options;
+        options.progressive = progressive;
+        const QByteArray jpeg = fixtures::EncodeJpeg(fixtures::TestPattern(size), options);
+        const QString file = dir.filePath(QStringLiteral("truncated.jpg"));
+        fixtures::WriteFile(file, jpeg.left(jpeg.size() * 2 / 5));
+        const DecodedPicture whole = platform::DecodeJpeg(Path(file), Whole());
+        ASSERT_TRUE(whole.Ok()) << whole.error.toStdString();
+        EXPECT_EQ(whole.image.size(), size);
+        if (!progressive) {
+            // The rows before the cut are all there.
+            const QRect top(0, 0, size.width(), size.height() / 5);
+            EXPECT_LT(fixtures::MeanDifference(whole.image.copy(top),
+                                               fixtures::TestPattern(size).copy(top)),
+                      3.0);
+        }
+        for (const Mode mode : {Mode::ShrinkToFit, Mode::NaturalSize, Mode::Fit}) {
+            const DecodedPicture picture = platform::DecodeJpeg(Path(file), Request(mode));
+            EXPECT_TRUE(picture.Ok()) << picture.error.toStdString();
+            EXPECT_FALSE(picture.image.isNull());
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The picture control
+
+class PictureControl : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        large_ = dir_.filePath(QStringLiteral("large.jpg"));
+        small_ = dir_.filePath(QStringLiteral("small.jpg"));
+        fixtures::WriteFile(large_, fixtures::EncodeJpeg(fixtures::TestPattern(LargeSize)));
+        fixtures::WriteFile(small_, fixtures::EncodeJpeg(fixtures::TestPattern(SmallSize)));
+    }
+
+    [[nodiscard]] QString Write(const char* name, const QByteArray& bytes) const {
+        const QString file = dir_.filePath(QLatin1String(name));
+        fixtures::WriteFile(file, bytes);
+        return file;
+    }
+
+    [[nodiscard]] static QImage Shown(platform::TImage& image) {
+        return image.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    // What the control shows against the whole decode placed by the drawing rule.
+    static void ExpectShownAsPlaced(platform::TImage& image, const QString& file,
+                                    const PictureRequest& request) {
+        const DecodedPicture whole = platform::DecodeJpeg(Path(file), Whole());
+        const platform::Placement placement = platform::PlaceInFrame(whole.natural, request);
+        const QImage expected = platform::ScaleAndCut(whole.image, placement);
+        EXPECT_LT(fixtures::MeanDifference(Shown(image).copy(placement.visible), expected),
+                  Tolerance(placement, whole.natural));
+    }
+
+    static constexpr QSize LargeSize{1203, 901};
+    static constexpr QSize SmallSize{200, 150};
+    QTemporaryDir dir_;
+    QString large_;
+    QString small_;
+};
+
+void SetMode(platform::TImage& image, Mode mode) {
+    image.SetProportional(mode == Mode::ShrinkToFit || mode == Mode::Fit);
+    image.SetStretch(mode == Mode::Fit || mode == Mode::Fill);
+}
+
+TEST_F(PictureControl, ChangingTheDisplayModeDrawsThePictureAgain) {
+    platform::TImage image;
+    image.resize(Frame);
+    image.SetCenter(true);
+    SetMode(image, Mode::ShrinkToFit);
+    image.LoadFromFile(Path(large_));
+    EXPECT_EQ(image.PictureSize(), LargeSize);
+    const struct {
+        const char* what;
+        Mode mode;
+    } steps[] = {{"shrink-to-fit", Mode::ShrinkToFit},
+                 {"natural size", Mode::NaturalSize},
+                 {"fit", Mode::Fit},
+                 {"fill", Mode::Fill},
+                 {"shrink-to-fit again", Mode::ShrinkToFit}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        SetMode(image, step.mode);
+        ExpectShownAsPlaced(image, large_, Request(step.mode));
+    }
+}
+
+TEST_F(PictureControl, SmallPictureIsEnlargedOnlyInFitDisplay) {
+    platform::TImage image;
+    image.resize(Frame);
+    image.SetCenter(true);
+    SetMode(image, Mode::ShrinkToFit);
+    image.LoadFromFile(Path(small_));
+    ExpectShownAsPlaced(image, small_, Request(Mode::ShrinkToFit));
+    SetMode(image, Mode::Fit);
+    ExpectShownAsPlaced(image, small_, Request(Mode::Fit));
+}
+
+TEST_F(PictureControl, ResizingTheControlDrawsForTheNewFrame) {
+    platform::TImage image; // hidden and empty-sized when loaded
+    image.SetCenter(true);
+    SetMode(image, Mode::ShrinkToFit);
+    image.LoadFromFile(Path(large_));
+    image.resize(Frame);
+    ExpectShownAsPlaced(image, large_, Request(Mode::ShrinkToFit));
+}
+
+TEST_F(PictureControl, FailedLoadKeepsThePictureShownBefore) {
+    platform::TImage image;
+    image.resize(Frame);
+    image.SetCenter(true);
+    SetMode(image, Mode::ShrinkToFit);
+    image.LoadFromFile(Path(large_));
+    const QImage before = Shown(image);
+
+    const struct {
+        const char* what;
+        QString file;
+        QString message;
+    } failures[] = {
+        {"empty JPEG", Write("empty.jpg", {}), JpegErrorText(JERR_INPUT_EMPTY)},
+        {"PNG named .jpg", Write("png.jpg", PngBytes()), JpegErrorText(JERR_NO_SOI)},
+        {"unknown extension", Write("picture.xyz", PngBytes()),
+         QStringLiteral("Unknown picture file extension (.xyz)")},
+        {"JPEG named .png", Write("jpeg.png", SmallJpeg()),
+         QStringLiteral("Cannot read picture \"") + dir_.filePath(QStringLiteral("jpeg.png"))},
+        {"missing", dir_.filePath(QStringLiteral("missing.jpg")),
+         QStringLiteral("Cannot open file \"") + dir_.filePath(QStringLiteral("missing.jpg"))},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.what);
+        try {
+            image.LoadFromFile(Path(f.file));
+            ADD_FAILURE() << "loaded";
+        } catch (const std::runtime_error& e) {
+            EXPECT_TRUE(QString::fromStdString(e.what()).startsWith(f.message)) << e.what();
+        }
+        EXPECT_EQ(image.PictureSize(), LargeSize);
+        EXPECT_EQ(Shown(image), before);
+    }
+    // A later change of mode still draws the picture that stayed.
+    SetMode(image, Mode::NaturalSize);
+    ExpectShownAsPlaced(image, large_, Request(Mode::NaturalSize));
+}
+
+TEST_F(PictureControl, DecoderIsChosenByTheExtension) {
+    const QByteArray jpeg = fixtures::EncodeJpeg(fixtures::TestPattern(SmallSize));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    fixtures::TestPattern(SmallSize).save(&buffer, "PNG");
+    const struct {
+        const char* name;
+        const QByteArray& bytes;
+    } files[] = {
+        {"a.JPG", jpeg}, {"b.jpeg", jpeg}, {"c.Jpe", jpeg}, {"d.jfif", jpeg}, {"e.png", png}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        platform::TImage image;
+        image.resize(Frame);
+        image.LoadFromFile(Path(Write(f.name, f.bytes)));
+        EXPECT_EQ(image.PictureSize(), SmallSize);
+        EXPECT_TRUE(image.HasPicture());
+    }
+}
+
+TEST_F(PictureControl, AutoSizeTakesThePicturesSizeAndDrawsItWhole) {
+    platform::TImage image;
+    image.SetAutoSize(true);
+    image.resize(168, 165);
+    for (const QString& file : {large_, small_}) {
+        image.LoadFromFile(Path(file));
+        const DecodedPicture whole = platform::DecodeJpeg(Path(file), Whole());
+        EXPECT_EQ(image.size(), whole.natural);
+        EXPECT_EQ(image.sizeHint(), whole.natural);
+        EXPECT_EQ(Shown(image), whole.image);
+    }
+}
+
+TEST_F(PictureControl, ArtworkIsDrawnAtItsSizeFromTheCorner) {
+    const QImage art = fixtures::TestPattern({100, 80});
+    platform::TImage image;
+    image.resize(50, 40);
+    image.SetPicture(art);
+    EXPECT_EQ(Shown(image), art.copy(0, 0, 50, 40));
+    image.SetCenter(true);
+    EXPECT_EQ(Shown(image), art.copy(25, 20, 50, 40));
+}
+
+TEST_F(PictureControl, ClearEmptiesTheControl) {
+    platform::TImage image;
+    image.resize(Frame);
+    const QImage empty = Shown(image);
+    image.LoadFromFile(Path(small_));
+    ASSERT_NE(Shown(image), empty);
+    image.Clear();
+    EXPECT_FALSE(image.HasPicture());
+    EXPECT_TRUE(image.PictureSize().isEmpty());
+    EXPECT_EQ(Shown(image), empty);
+    SetMode(image, Mode::Fit); // nothing to draw again
+    EXPECT_EQ(Shown(image), empty);
+}
+
+TEST_F(PictureControl, WithoutPictureStillGetsTheMouse) {
+    QWidget window;
+    window.resize(400, 300);
+    auto* image = new platform::TImage(&window);
+    image->setGeometry(10, 10, 100, 80);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy clicks(image, &platform::TImage::Click);
+    QSignalSpy moves(image, &platform::TImage::MouseMove);
+
+    QTest::mouseClick(image, Qt::LeftButton, {}, QPoint(50, 40));
+    EXPECT_EQ(clicks.count(), 1);
+    QTest::mouseClick(image, Qt::RightButton, {}, QPoint(50, 40));
+    EXPECT_EQ(clicks.count(), 1);
+    QTest::mousePress(image, Qt::LeftButton, {}, QPoint(50, 40));
+    QTest::mouseRelease(image, Qt::LeftButton, {}, QPoint(150, 40)); // released outside
+    EXPECT_EQ(clicks.count(), 1);
+
+    const int before = static_cast<int>(moves.count());
+    QTest::mouseMove(image, QPoint(20, 20));
+    QTest::mouseMove(image, QPoint(30, 25));
+    EXPECT_GE(moves.count(), before + 2);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
