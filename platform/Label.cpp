@@ -88,6 +88,13 @@ void TLabel::SetFontColor(const QColor& color) {
 }
 
 void TLabel::SetFontStyle(unsigned style) {
+    const bool bold = (style & fsBold) != 0;
+    const bool underline = (style & fsUnderline) != 0;
+    // Row styles are set on all 25 slots at every selection: an unchanged style must not cost a
+    // font change and a new measurement.
+    if (style == style_ && font().bold() == bold && font().underline() == underline) {
+        return;
+    }
     style_ = style;
     QFont f = font();
     f.setBold((style & fsBold) != 0);
