@@ -749,7 +749,8 @@ void TForm1::ImageShotClick() {
 }
 
 QString TForm1::PublisherAddress() const {
-    QSettings settings;
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
+                       QStringLiteral("catalogue-browser"), QStringLiteral("catalogue-browser"));
     return settings.value(QStringLiteral("PublisherAddress"), QString::fromLatin1(DefaultPublisherAddress))
         .toString();
 }

@@ -1,5 +1,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -773,10 +775,26 @@ void FormTests::webLinkOpensTheAddress() {
     c.WriteCatalogue(Items("1", 1));
     Browser b;
     b.form.FormActivate();
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
+                       QStringLiteral("catalogue-browser"), QStringLiteral("catalogue-browser"));
+    settings.remove(QStringLiteral("PublisherAddress"));
+    settings.sync();
     QTest::mouseClick(b.form.ImageLink, Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(b.shellLog.size(), size_t(1));
-    QCOMPARE(b.shellLog[0], QUrl(b.form.PublisherAddress()));
-    QVERIFY(b.shellLog[0].scheme().startsWith("http"));
+    QCOMPARE(b.shellLog[0], QUrl(QStringLiteral("https://www.example.org/")));
+
+    settings.setValue(QStringLiteral("PublisherAddress"), QStringLiteral("http://publisher.test/shop"));
+    settings.sync();
+    QTest::mouseClick(b.form.ImageLink, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(b.shellLog.size(), size_t(2));
+    QCOMPARE(b.shellLog[1], QUrl(QStringLiteral("http://publisher.test/shop")));
+
+    // Only web addresses: a setting that names a file or a program opens nothing.
+    settings.setValue(QStringLiteral("PublisherAddress"), QStringLiteral("file:///etc/passwd"));
+    settings.sync();
+    QTest::mouseClick(b.form.ImageLink, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(b.shellLog.size(), size_t(2));
+    settings.remove(QStringLiteral("PublisherAddress"));
 }
 
 void FormTests::markersAndBlinking() {
@@ -808,6 +826,8 @@ void FormTests::markersAndBlinking() {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir config; // the settings the tests write stay out of the user's own
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     platform::Application app(argc, argv);
     cb_init_assets();
     FormTests tests;
