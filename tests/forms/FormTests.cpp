@@ -96,6 +96,8 @@ private slots:
     void wheelMovesTheCurrentRow();
     void scrollBarMovesTheWindowAndTheHighlightFollows();
     void reloadStartsAtTheTop();
+    void oneActionUpdatesThePaneAtMostThreeTimes_data();
+    void oneActionUpdatesThePaneAtMostThreeTimes();
     void clickOnEmptySlotKeepsTheSelection();
     void samePreviewIsNotDecodedAgainAndFailedDecodeEndsSelection();
     void detailPaneByCategoryKind();
@@ -341,6 +343,62 @@ void FormTests::reloadStartsAtTheTop() {
     QCOMPARE(b.HighlightedSlots(), QList<int>{1});
     QCOMPARE(b.form.Slots[0]->Caption(), QStringLiteral("BItem 000"));
     QCOMPARE(b.form.LabelAbout->Caption(), QStringLiteral("BDesc 000"));
+}
+
+// Counts the detail pane's updates: every description step sets the description's hint.
+class HintChanges : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ToolTipChange) {
+            ++count;
+        }
+        return false;
+    }
+};
+
+void FormTests::oneActionUpdatesThePaneAtMostThreeTimes_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("updates");
+    QTest::addColumn<int>("row");
+    QTest::newRow("click on another slot") << "click 3" << 2 << 2;
+    QTest::newRow("click on the selected slot") << "click 1" << 1 << 0;
+    QTest::newRow("Down inside the window") << "Down" << 1 << 1;
+    QTest::newRow("Down past the window") << "Down@24" << 2 << 25;
+    QTest::newRow("reload within the window") << "reload@24" << 2 << 0;
+    QTest::newRow("reload from a moved window") << "reload@25" << 3 << 0;
+}
+
+void FormTests::oneActionUpdatesThePaneAtMostThreeTimes() {
+    QFETCH(QString, action);
+    QFETCH(int, updates);
+    QFETCH(int, row);
+    Collection c;
+    c.WriteCatalogue(Items("1", 60));
+    Browser b;
+    b.form.FormActivate();
+    if (action.contains('@')) {
+        b.Key(Qt::Key_PageDown, Qt::ControlModifier); // row 24, the window's last row
+    }
+    if (action.endsWith("@25")) {
+        b.Key(Qt::Key_Down); // row 25, the window one row down
+    }
+    HintChanges changes;
+    b.form.LabelAbout->installEventFilter(&changes);
+    if (action == "click 3") {
+        b.Click(3);
+    } else if (action == "click 1") {
+        b.Click(1);
+    } else if (action.startsWith("Down")) {
+        b.Key(Qt::Key_Down);
+    } else {
+        b.form.ppunktClick(1);
+    }
+    QCOMPARE(changes.count, updates);
+    QCOMPARE(b.Model().Row(), row);
+    QCOMPARE(b.form.LabelAbout->Caption(), "Desc " + Num(row));
 }
 
 void FormTests::clickOnEmptySlotKeepsTheSelection() {
