@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -175,7 +176,18 @@ TEST(JpegScale, SmallestScaleStillAtLeastTheDrawnSize) {
 // ---------------------------------------------------------------------------------------------
 // Real JPEG files
 
-TEST(RealJpegs, BaselineDecodesWhole) {
+// The pictures from the outside world lie in the shared folder beside the checkout; a checkout
+// without it skips these cases rather than failing on a missing file.
+class RealJpegs : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!QFileInfo::exists(TestImage("testorig.jpg"))) {
+            GTEST_SKIP() << "no test pictures at " << CB_TEST_IMAGES;
+        }
+    }
+};
+
+TEST_F(RealJpegs, BaselineDecodesWhole) {
     const DecodedPicture picture = platform::DecodeJpeg(Path(TestImage("testorig.jpg")), Whole());
     ASSERT_TRUE(picture.Ok()) << picture.error.toStdString();
     EXPECT_EQ(picture.natural, QSize(227, 149));
@@ -183,7 +195,7 @@ TEST(RealJpegs, BaselineDecodesWhole) {
     EXPECT_EQ(picture.at, QPoint(0, 0));
 }
 
-TEST(RealJpegs, IntegerDctAndArithmeticCodedShowTheSamePicture) {
+TEST_F(RealJpegs, IntegerDctAndArithmeticCodedShowTheSamePicture) {
     const DecodedPicture original = platform::DecodeJpeg(Path(TestImage("testorig.jpg")), Whole());
     ASSERT_TRUE(original.Ok());
     for (const char* name : {"testimgint.jpg", "testimgari.jpg"}) {
@@ -193,7 +205,7 @@ TEST(RealJpegs, IntegerDctAndArithmeticCodedShowTheSamePicture) {
     }
 }
 
-TEST(RealJpegs, TwelveBitIsRejectedWithTheDecodersNumber) {
+TEST_F(RealJpegs, TwelveBitIsRejectedWithTheDecodersNumber) {
     const DecodedPicture picture =
         platform::DecodeJpeg(Path(TestImage("monkey12.jpg")), Request(Mode::ShrinkToFit));
     EXPECT_EQ(picture.jpegError, JERR_BAD_PRECISION);
