@@ -51,8 +51,12 @@ constexpr int BlinkMs = 500;
 
 const char* const DefaultPublisherAddress = "https://www.example.org/";
 
+// A catalogue text as the window shows it. A label never shows more than MaxShownCaption
+// characters, and a text from a broken file can be megabytes long: only what can be shown is
+// decoded (one byte is one character in Windows-1251).
 QString Shown(const std::string& text) {
-    return QString::fromStdU16String(catalogue::Utf16From1251(text));
+    const std::string_view shown = std::string_view(text).substr(0, platform::MaxShownCaption);
+    return QString::fromStdU16String(catalogue::Utf16From1251(shown));
 }
 
 QString Shown(std::string_view utf8) {
@@ -650,12 +654,14 @@ void TForm1::SetDescription(const QString& caption) {
 void TForm1::DescriptionStep(int item) {
     const catalogue::CategoryInfo& info = catalogue::CategoryRow(currentCategory_);
     const std::string& description = catalogue_.Category(currentCategory_).Description(item);
-    const QString caption = Shown(info.CaptionIsMidiAbout ? catalogue_.AboutMidiText : description);
+    const QString shownDescription = Shown(description);
+    const QString caption =
+        info.CaptionIsMidiAbout ? Shown(catalogue_.AboutMidiText) : shownDescription;
     if (caption != LabelAbout->Caption()) {
         SetDescription(caption);
         ScrollBox1->verticalScrollBar()->setValue(0);
     }
-    LabelAbout->SetHint(Shown(description));
+    LabelAbout->SetHint(shownDescription);
 }
 
 void TForm1::ShowSelectedItem() {

@@ -14,6 +14,24 @@ namespace platform {
 
 namespace {
 
+// Laying a text out costs time and memory in proportion to its length, so a caption from a
+// broken file (one line of 50 MB) would freeze the window. No label can show more than these
+// lengths, so only that much is measured and drawn; the caption itself is kept whole.
+constexpr qsizetype OneLineLimit = 4096;
+constexpr qsizetype WrappedLimit = MaxShownCaption;
+constexpr qsizetype HintLimit = 2048;
+
+QString Visible(const QString& text, qsizetype limit) {
+    if (text.size() <= limit) {
+        return text;
+    }
+    qsizetype end = limit;
+    if (text.at(end - 1).isHighSurrogate()) {
+        --end;
+    }
+    return text.left(end);
+}
+
 // The text that is measured and drawn: an empty caption takes the room of one space.
 QString MeasuredText(const QString& caption) {
     return caption.isEmpty() ? QStringLiteral(" ") : caption;
@@ -23,7 +41,7 @@ QString MeasuredText(const QString& caption) {
 
 QSize CaptionSize(const QString& caption, const QFont& font) {
     return QFontMetrics(font).size(Qt::TextSingleLine | Qt::TextShowMnemonic,
-                                   MeasuredText(caption));
+                                   MeasuredText(Visible(caption, OneLineLimit)));
 }
 
 QFont UiFont(int pixelHeight, bool bold) {
@@ -66,6 +84,7 @@ void TLabel::SetFixedBox(int width, int height, bool wordWrap, Qt::Alignment ali
     fixedBox_ = true;
     wordWrap_ = wordWrap;
     alignment_ = alignment;
+    AdjustSize();
     resize(width, height);
     update();
 }
@@ -109,7 +128,7 @@ void TLabel::SetFontPixelHeight(int pixels) {
 }
 
 void TLabel::SetHint(const QString& hint) {
-    setToolTip(hint);
+    setToolTip(Visible(hint, HintLimit));
 }
 
 int TLabel::TextFlags() const {
@@ -118,16 +137,17 @@ int TLabel::TextFlags() const {
 }
 
 void TLabel::AdjustSize() {
+    shown_ = Visible(caption_, wordWrap_ ? WrappedLimit : OneLineLimit);
     if (fixedBox_) {
         return;
     }
     if (wordWrap_) {
         const QRect wrapped = QFontMetrics(font()).boundingRect(
-            QRect(0, 0, wrapWidth_, INT_MAX), TextFlags(), MeasuredText(caption_));
+            QRect(0, 0, wrapWidth_, INT_MAX), TextFlags(), MeasuredText(shown_));
         resize(wrapWidth_, wrapped.height());
         return;
     }
-    QSize size = CaptionSize(caption_, font());
+    QSize size = CaptionSize(shown_, font());
     if (explicitWidth_) {
         size.setWidth(width());
     } else if (maxWidth_ > 0) {
@@ -140,7 +160,7 @@ void TLabel::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     painter.setFont(font());
     painter.setPen(color_);
-    painter.drawText(rect(), TextFlags(), caption_);
+    painter.drawText(rect(), TextFlags(), shown_);
 }
 
 void TLabel::mousePressEvent(QMouseEvent* event) {

@@ -8,6 +8,9 @@ namespace platform {
 
 enum FontStyle : unsigned { fsNone = 0, fsBold = 1, fsUnderline = 2 };
 
+// The most of a caption that a label measures and draws: more than any label can show.
+inline constexpr qsizetype MaxShownCaption = 32768;
+
 // A transparent caption. By default it sizes itself to its caption drawn on one line (an empty
 // caption measures as one space). "&" is an accelerator mark for drawing and measuring alike.
 // The font is inherited from the parent until SetFontPixelHeight gives the label its own.
@@ -60,6 +63,7 @@ class TLabel : public QWidget {
     [[nodiscard]] int TextFlags() const;
 
     QString caption_;
+    QString shown_; // the part of the caption that is measured and drawn
     QColor color_ = Qt::black;
     unsigned style_ = fsNone;
     int maxWidth_ = 0;

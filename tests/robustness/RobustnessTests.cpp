@@ -1,0 +1,1104 @@
+#include "Application.h"
+#include "Assets.h"
+#include "Catalogue.h"
+#include "Collection.h"
+#include "Encoding.h"
+#include "JpegWriter.h"
+#include "Label.h"
+#include "Picture.h"
+#include "ProcessMemory.h"
+#include "ScrollBar.h"
+#include "StringGrid.h"
+#include "Unit1Tulix.h"
+#include "Unit2Tulix.h"
+
+#include <QBuffer>
+#include <QDesktopServices>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTest>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The decoder's message numbers; jpeglib.h needs FILE (cstdio) declared first.
+#include <jerror.h>
+#include <jpeglib.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define CB_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CB_ASAN 1
+#endif
+#endif
+
+using robustness::JpegColor;
+using robustness::JpegSpec;
+
+namespace {
+
+constexpr qint64 MB = 1024 * 1024;
+
+const QColor Selected(251, 197, 6);
+
+QString Num(int i, int width = 3) {
+    return QStringLiteral("%1").arg(i, width, 10, QLatin1Char('0'));
+}
+
+QString Decoded(const QByteArray& bytes1251) {
+    return QString::fromStdU16String(catalogue::Utf16From1251(
+        std::string_view(bytes1251.constData(), size_t(bytes1251.size()))));
+}
+
+// The browser with its viewer, its failures collected. By default its shell requests are
+// recorded by RecordingShell; with `realShell` they go to the desktop services.
+struct Browser {
+    std::vector<QUrl> shellLog;
+    QStringList errors;
+    TForm1 form;
+    TForm2* viewer = nullptr;
+
+    explicit Browser(bool realShell = false) {
+        if (!realShell) {
+            form.SetShell(std::make_unique<RecordingShell>(&shellLog));
+        }
+        viewer = new TForm2(&form);
+        viewer->SetPathSource([this] { return form.FullPicturePath(); });
+        form.SetViewer(viewer);
+        platform::Application::Instance()->SetErrorSink([this](const QString& m) { errors << m; });
+    }
+    ~Browser() { platform::Application::Instance()->SetErrorSink({}); }
+    Browser(const Browser&) = delete;
+    Browser& operator=(const Browser&) = delete;
+
+    // What the window's first activation does: the start-up routine, its failure reported.
+    void Activate() {
+        platform::Guarded([this] { form.FormActivate(); });
+    }
+    [[nodiscard]] const platform::ListModel& Model() const {
+        return form.bsSkinStringGrid1->Model();
+    }
+    [[nodiscard]] QList<int> HighlightedSlots() const {
+        QList<int> lit;
+        for (int s = 0; s < form1::SlotCount; ++s) {
+            const platform::TLabel* slot = form.Slots[s];
+            if (slot->FontColor() == Selected && (slot->Style() & platform::fsBold)) {
+                lit << s + 1;
+            }
+        }
+        return lit;
+    }
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(form.bsSkinStringGrid1, Qt::Key(key), modifiers);
+    }
+    void Section(int section) {
+        QTest::mousePress(form.Menus[section - 1], Qt::LeftButton, {}, QPoint(2, 2));
+    }
+    // A tab caption may be empty and zero pixels wide; its handler runs as a click runs it.
+    void Tab(int tab) {
+        platform::Guarded([this, tab] { form.ppunktClick(tab); });
+    }
+    void Click(int slot) {
+        QTest::mouseClick(form.Slots[slot - 1], Qt::LeftButton, {}, QPoint(2, 2));
+    }
+    void DoubleClick(int slot) {
+        Click(slot);
+        QTest::mouseDClick(form.Slots[slot - 1], Qt::LeftButton, {}, QPoint(2, 2));
+        QTest::mouseRelease(form.Slots[slot - 1], Qt::LeftButton, {}, QPoint(2, 2));
+    }
+    // The viewer as it becomes active, reading `path` (a collection path text).
+    void View(const std::string& path) {
+        viewer->SetPathSource([path] { return path; });
+        platform::Guarded([this] { viewer->FormActivate(); });
+    }
+    [[nodiscard]] QStringList RowTexts() const {
+        QStringList rows;
+        for (int r = 0; r < Model().RowCount(); ++r) {
+            rows << Model().Text(r);
+        }
+        return rows;
+    }
+};
+
+bool Shown(const QWidget* w) {
+    return !w->isHidden();
+}
+
+// A row that may take far too long runs in a child process of this binary, which the parent
+// stops when its time is up. The child knows itself by this variable.
+const char* const ChildVariable = "CB_ROBUSTNESS_CHILD";
+const char* const FixturesVariable = "CB_ROBUSTNESS_FIXTURES";
+
+bool InChild() {
+    return qEnvironmentVariableIsSet(ChildVariable);
+}
+
+struct ChildRun {
+    bool finished = false;
+    int exitCode = -1;
+    QString output;
+};
+
+// Growth of the peak resident memory over `action`, in bytes; -1 where it cannot be measured.
+template <typename Action> qint64 PeakGrowth(Action&& action) {
+    robustness::SettleMemory();
+    if (!robustness::ResetPeakResident()) {
+        action();
+        return -1;
+    }
+    const qint64 before = robustness::PeakResidentBytes();
+    action();
+    return robustness::PeakResidentBytes() - before;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Damaged DB files
+
+enum class Damage { Missing, Folder, Empty, HugeLine, Binary, Undefined1251, LinkLoop, Unreadable };
+
+constexpr qsizetype HugeLineBytes = 50 * MB;
+// Loading a 50 MB line and showing its texts, child process start included.
+#ifdef CB_ASAN
+constexpr int HugeLineBudgetMs = 10000; // the text layout is Qt's, not slowed by the sanitizer
+#else
+constexpr int HugeLineBudgetMs = 4000;
+#endif
+
+// Three items of category 1 in each catalogue file: "F<f>-Item <k>" in folder "f<f>-<k>",
+// described "F<f>-Desc <k>".
+QStringList CatalogueFileItems(int file) {
+    QStringList lines;
+    for (int k = 0; k < 3; ++k) {
+        lines << QStringLiteral("1@F%1-Item %2@f%1-%2@F%1-Desc %2").arg(file).arg(k);
+    }
+    return lines;
+}
+
+const QString AboutManual = QStringLiteral("Руководства");
+const QString AboutMidi = QStringLiteral("О мелодиях");
+
+void WriteIntactCollection(Collection& c) {
+    for (int f = 0; f < 5; ++f) {
+        c.WriteDb(Collection::CatalogueFiles[f], CatalogueFileItems(f));
+    }
+    c.WriteDb(QStringLiteral("Menu.mob"), Collection::MenuLines());
+    c.WriteDb(QStringLiteral("AboutManual.mob"), {AboutManual});
+    c.WriteDb(QStringLiteral("AboutMIDI.mob"), {AboutMidi});
+}
+
+// Random bytes of every value, NUL included, but no "@" and no code letter: no line of them can
+// name a category, so the item list shows exactly what the other files hold.
+QByteArray RandomCatalogueBytes() {
+    QRandomGenerator random(20240611);
+    const QByteArray codes("@123456789ABCDEFGHIK");
+    QByteArray bytes;
+    while (bytes.size() < 64 * 1024) {
+        const char b = char(random.bounded(256));
+        if (!codes.contains(b)) {
+            bytes.append(b);
+        }
+    }
+    return bytes;
+}
+
+// Lines of random bytes, NUL and undefined Windows-1251 bytes included, but no line end and no
+// Ctrl-Z, so that each line is one text whole.
+QList<QByteArray> RandomLines() {
+    QRandomGenerator random(7919);
+    QList<QByteArray> lines;
+    for (int i = 0; i < 48; ++i) {
+        QByteArray line;
+        const int length = 1 + int(random.bounded(120));
+        while (line.size() < length) {
+            const char b = char(random.bounded(256));
+            if (b != '\n' && b != '\r' && b != '\x1A') {
+                line.append(b);
+            }
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+struct Outcome {
+    QMap<QString, QString> items; // category 1: name -> description
+    QStringList menu;             // the menu lines
+    QString aboutManual;
+    QString aboutMidi;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Pictures
+
+QString JpegError(int code) {
+    return QStringLiteral("JPEG error #%1").arg(code);
+}
+
+QString SharedTestImage(const char* name) {
+    return QStringLiteral(CB_TEST_IMAGES "/") + QLatin1String(name);
+}
+
+} // namespace
+
+// Records what the desktop services are asked to open.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+  public:
+    QList<QUrl> urls;
+  public slots:
+    void Open(const QUrl& url) { urls << url; }
+};
+
+class RobustnessTests : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void damagedDbFile_data();
+    void damagedDbFile();
+    void beyondCapacities_data();
+    void beyondCapacities();
+    void pictures_data();
+    void pictures();
+    void folderTexts_data();
+    void folderTexts();
+
+  private:
+    // A file made once per run and shared by the tests that need it (and their child
+    // processes); `make` writes it.
+    QString Fixture(const QString& name, const std::function<QByteArray()>& make);
+    // Runs the current row in a child process for at most `budgetMs`.
+    ChildRun RunRowInChild(int budgetMs);
+    QString HugeLineFile();
+    void Spoil(Collection& c, const QString& target, ::Damage damage, Outcome& expected);
+
+    QTemporaryDir fixtures_;
+    QTemporaryDir childTemp_; // a killed child leaves its collection behind: here
+};
+
+QString RobustnessTests::Fixture(const QString& name, const std::function<QByteArray()>& make) {
+    const QString folder = InChild() ? qEnvironmentVariable(FixturesVariable) : fixtures_.path();
+    const QString path = folder + QLatin1Char('/') + name;
+    if (!QFileInfo::exists(path)) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(make());
+        }
+    }
+    return path;
+}
+
+ChildRun RobustnessTests::RunRowInChild(int budgetMs) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(ChildVariable), QStringLiteral("1"));
+    environment.insert(QLatin1String(FixturesVariable), fixtures_.path());
+    environment.insert(QStringLiteral("TMPDIR"), childTemp_.path());
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("%1:%2").arg(QLatin1String(QTest::currentTestFunction()),
+                                             QLatin1String(QTest::currentDataTag()))});
+    ChildRun run;
+    run.finished = child.waitForStarted() && child.waitForFinished(budgetMs);
+    if (!run.finished) {
+        child.kill();
+        child.waitForFinished();
+    }
+    run.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+    run.output = QString::fromLocal8Bit(child.readAll());
+    return run;
+}
+
+// One line of 50 MB: an item of category 1 whose description is the rest of the line; in the
+// menu file it is the caption of section 1, in an about file the about text.
+QString RobustnessTests::HugeLineFile() {
+    return Fixture(QStringLiteral("huge-line.mob"), [] {
+        QByteArray line("1@Huge@huge@");
+        const QByteArray words("lorem ipsum dolor sit amet ");
+        line.reserve(HugeLineBytes);
+        while (line.size() + words.size() <= HugeLineBytes) {
+            line.append(words);
+        }
+        return line;
+    });
+}
+
+void RobustnessTests::Spoil(Collection& c, const QString& target, ::Damage damage,
+                            Outcome& expected) {
+    const QString name = target.mid(3);
+    const bool catalogueFile = Collection::CatalogueFiles.contains(name);
+    const bool menuFile = name == QLatin1String("Menu.mob");
+    const QString full = c.Root() + QLatin1Char('/') + target;
+    const auto remove = [&] {
+        if (QFileInfo(full).isDir()) {
+            QDir(full).removeRecursively();
+        } else {
+            QFile::remove(full);
+        }
+    };
+    // What the damaged file yields when it still loads.
+    const auto yields = [&](const QString& item, const QString& description,
+                            const QStringList& lines) {
+        if (catalogueFile) {
+            if (!item.isEmpty()) {
+                expected.items.insert(item, description);
+            }
+        } else if (menuFile) {
+            expected.menu = lines;
+        } else if (name == QLatin1String("AboutManual.mob")) {
+            expected.aboutManual = lines.value(lines.size() - 1);
+        } else {
+            expected.aboutMidi = lines.value(lines.size() - 1);
+        }
+    };
+    if (catalogueFile) {
+        const int f = int(Collection::CatalogueFiles.indexOf(name));
+        for (int k = 0; k < 3; ++k) {
+            expected.items.remove(QStringLiteral("F%1-Item %2").arg(f).arg(k));
+        }
+    }
+
+    switch (damage) {
+    case ::Damage::Missing:
+        remove();
+        return;
+    case ::Damage::Folder:
+        remove();
+        QDir().mkpath(full);
+        return;
+    case ::Damage::Empty:
+        c.WriteBytes(target, {});
+        yields({}, {}, {});
+        return;
+    case ::Damage::HugeLine: {
+        remove();
+        QVERIFY(QFile::link(HugeLineFile(), full));
+        QFile huge(HugeLineFile());
+        QVERIFY(huge.open(QIODevice::ReadOnly));
+        // The window shows the beginning of such a text, as much as a label can show.
+        const QString text = QString::fromLatin1(huge.readAll());
+        yields(QStringLiteral("Huge"), text.mid(12).left(platform::MaxShownCaption),
+               {text.left(platform::MaxShownCaption)});
+        return;
+    }
+    case ::Damage::Binary: {
+        if (catalogueFile) {
+            c.WriteBytes(target, RandomCatalogueBytes());
+            return;
+        }
+        const QList<QByteArray> lines = RandomLines();
+        QStringList texts;
+        for (const QByteArray& line : lines) {
+            texts << Decoded(line);
+        }
+        c.WriteBytes(target, lines.join('\n'));
+        yields({}, {}, texts);
+        return;
+    }
+    case ::Damage::Undefined1251: {
+        // 0x98 is the one byte that Windows-1251 leaves undefined.
+        if (catalogueFile) {
+            c.WriteBytes(target, "1@Bad\x98Name@bad\x98@Desc\x98\r\n");
+            yields(Decoded("Bad\x98Name"), Decoded("Desc\x98"), {});
+            return;
+        }
+        QList<QByteArray> lines;
+        QStringList texts;
+        for (const QString& line : Collection::MenuLines()) {
+            lines << line.toLatin1() + "\x98";
+            texts << Decoded(lines.last());
+        }
+        c.WriteBytes(target, lines.join("\r\n"));
+        yields({}, {}, texts);
+        return;
+    }
+    case ::Damage::LinkLoop:
+        remove();
+        QVERIFY(QFile::link(full + QStringLiteral(".other"), full));
+        QVERIFY(QFile::link(full, full + QStringLiteral(".other")));
+        return;
+    case ::Damage::Unreadable:
+        QVERIFY(::chmod(QFile::encodeName(full).constData(), 0) == 0);
+        return;
+    }
+}
+
+void RobustnessTests::damagedDbFile_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("damage");
+    QTest::addColumn<QString>("message");
+    const QList<std::pair<::Damage, QString>> damages{
+        {::Damage::Missing, QStringLiteral("File not found")},
+        {::Damage::Folder, QStringLiteral("File access denied")},
+        {::Damage::Empty, QString()},
+        {::Damage::HugeLine, QString()},
+        {::Damage::Binary, QString()},
+        {::Damage::Undefined1251, QString()},
+        {::Damage::LinkLoop, QStringLiteral("I/O error 40")},
+        {::Damage::Unreadable, QStringLiteral("File access denied")},
+    };
+    const QStringList damageNames{"missing", "a folder",       "empty",       "a 50 MB line",
+                                  "binary",  "undefined 0x98", "a link loop", "unreadable"};
+    QStringList files = Collection::CatalogueFiles;
+    files << "Menu.mob"
+          << "AboutManual.mob"
+          << "AboutMIDI.mob";
+    for (const QString& file : files) {
+        for (const auto& [damage, message] : damages) {
+            QTest::addRow("%s %s", qPrintable(file), qPrintable(damageNames[int(damage)]))
+                << "DB/" + file << int(damage) << message;
+        }
+    }
+    // The DB folder itself.
+    QTest::newRow("DB missing") << "DB" << int(::Damage::Missing) << "Invalid filename";
+    QTest::newRow("DB a file") << "DB" << int(::Damage::Empty) << "Invalid filename";
+    QTest::newRow("DB a link loop") << "DB" << int(::Damage::LinkLoop) << "I/O error 40";
+    QTest::newRow("DB unreadable") << "DB" << int(::Damage::Unreadable) << "File access denied";
+}
+
+void RobustnessTests::damagedDbFile() {
+    QFETCH(QString, target);
+    QFETCH(int, damage);
+    QFETCH(QString, message);
+    if (damage == int(::Damage::Unreadable) && geteuid() == 0) {
+        QSKIP("chmod 000 does not keep root out, and the test runs as root");
+    }
+    if (damage == int(::Damage::HugeLine) && !InChild()) {
+        (void)HugeLineFile(); // written once, before the child looks for it
+        const ChildRun run = RunRowInChild(HugeLineBudgetMs);
+        QVERIFY2(run.finished,
+                 qPrintable(QStringLiteral("the row in a child process, given %1 ms, wrote:\n%2")
+                                .arg(HugeLineBudgetMs)
+                                .arg(run.output.right(2000))));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output.right(4000)));
+        return;
+    }
+
+    Collection c;
+    WriteIntactCollection(c);
+    Outcome expected;
+    for (int f = 0; f < 5; ++f) {
+        for (const QString& line : CatalogueFileItems(f)) {
+            const QStringList fields = line.split('@');
+            expected.items.insert(fields[1], fields[3]);
+        }
+    }
+    expected.menu = Collection::MenuLines();
+    expected.aboutManual = AboutManual;
+    expected.aboutMidi = AboutMidi;
+    const QString dbFolder = c.Root() + QStringLiteral("/DB");
+    // An unreadable DB folder must be readable again for the collection to be removed.
+    const auto restore =
+        qScopeGuard([&] { ::chmod(QFile::encodeName(dbFolder).constData(), 0755); });
+    if (target == QLatin1String("DB")) {
+        const QString& full = dbFolder;
+        QDir(full).removeRecursively();
+        if (damage == int(::Damage::Empty)) {
+            c.WriteBytes(QStringLiteral("DB"), {});
+        } else if (damage == int(::Damage::LinkLoop)) {
+            QVERIFY(QFile::link(full + QStringLiteral(".other"), full));
+            QVERIFY(QFile::link(full, full + QStringLiteral(".other")));
+        } else if (damage == int(::Damage::Unreadable)) {
+            WriteIntactCollection(c);
+            QVERIFY(::chmod(QFile::encodeName(full).constData(), 0) == 0);
+        }
+    } else {
+        Spoil(c, target, ::Damage(damage), expected);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+    }
+
+    Browser b;
+    b.Activate();
+    if (!message.isEmpty()) {
+        QCOMPARE(b.errors, QStringList{message});
+        // The window keeps its design state, and every category is empty.
+        for (int s = 0; s < form1::SectionCount; ++s) {
+            QCOMPARE(b.form.Menus[s]->Caption(), QStringLiteral("Menu%1").arg(s + 1));
+        }
+        QCOMPARE(b.form.TabCaptions[0]->Caption(), QStringLiteral("ppunkt1"));
+        QCOMPARE(b.form.Slots[0]->Caption(), QStringLiteral("Label1"));
+        for (int n = 1; n <= catalogue::CategoryCount; ++n) {
+            QCOMPARE(b.form.Catalogue().Category(n).ItemCount, 0);
+        }
+        // Still usable: a section press lists its (empty) category, keys move nothing.
+        b.Key(Qt::Key_Down);
+        b.Section(2);
+        QCOMPARE(b.form.CurrentSection(), 2);
+        QCOMPARE(b.form.CurrentCategory(), 4);
+        QCOMPARE(b.Model().RowCount(), 1);
+        QCOMPARE(b.form.Slots[0]->Caption(), QString());
+        b.Key(Qt::Key_End, Qt::ControlModifier);
+        b.Key(Qt::Key_Return);
+        b.Section(1);
+        QCOMPARE(b.HighlightedSlots(), QList<int>{1});
+        QCOMPARE(b.errors.size(), 1);
+        return;
+    }
+
+    QCOMPARE(b.errors, QStringList());
+    for (int s = 0; s < form1::SectionCount; ++s) {
+        QCOMPARE(b.form.Menus[s]->Caption(), expected.menu.value(6 * s));
+    }
+    for (int k = 0; k < form1::TabCount; ++k) {
+        QCOMPARE(b.form.TabCaptions[k]->Caption(), expected.menu.value(1 + k));
+    }
+    // Everything that did load is listed, each item with its own description.
+    QStringList names = b.RowTexts();
+    names.sort();
+    QStringList expectedNames = expected.items.keys();
+    expectedNames.sort();
+    QCOMPARE(names, expectedNames);
+    for (int r = 0; r < b.Model().RowCount(); ++r) {
+        if (r > 0) {
+            b.Key(Qt::Key_Down);
+        }
+        QCOMPARE(b.Model().Row(), r);
+        const QString description = expected.items.value(b.Model().Text(r));
+        QVERIFY2(b.form.LabelAbout->Caption() == description, qPrintable(b.Model().Text(r)));
+    }
+    QCOMPARE(b.errors, QStringList());
+
+    // The about texts where they are shown; the window stays usable throughout.
+    b.Section(2);
+    QCOMPARE(b.form.CurrentCategory(), 4);
+    QVERIFY(b.form.LabelAbout->Caption() == expected.aboutMidi);
+    b.Key(Qt::Key_Down);
+    b.Section(5);
+    QVERIFY(Shown(b.form.LabelAboutText));
+    QVERIFY(b.form.LabelAboutText->Caption() == expected.aboutManual);
+    b.Section(1);
+    b.Key(Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(b.Model().Row(), int(expected.items.size()) - 1);
+    QCOMPARE(b.errors, QStringList());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input at and beyond the capacities of the original tables: 1000 catalogue lines, 500 items in
+// a category, 18 fields in a line, 100 menu lines. Everything loads.
+
+void RobustnessTests::beyondCapacities_data() {
+    QTest::addColumn<int>("items");      // category 1
+    QTest::addColumn<int>("otherItems"); // category 2
+    QTest::addColumn<int>("junk");       // empty, repeated and code-less lines
+    QTest::addColumn<int>("fields");     // fields in every item line
+    QTest::addColumn<int>("menuLines");
+    QTest::newRow("at: 1000 lines, 500 items, 18 fields, 100 menu lines")
+        << 500 << 200 << 300 << 18 << 100;
+    QTest::newRow("600 items in one category") << 600 << 0 << 0 << 4 << 40;
+    QTest::newRow("2500 lines") << 700 << 900 << 900 << 4 << 40;
+    QTest::newRow("30 fields") << 30 << 0 << 0 << 30 << 40;
+    QTest::newRow("150 menu lines") << 10 << 0 << 0 << 4 << 150;
+}
+
+void RobustnessTests::beyondCapacities() {
+    QFETCH(int, items);
+    QFETCH(int, otherItems);
+    QFETCH(int, junk);
+    QFETCH(int, fields);
+    QFETCH(int, menuLines);
+
+    QString extra;
+    for (int f = 5; f <= fields; ++f) {
+        extra += QStringLiteral("@x%1").arg(f);
+    }
+    QStringList lines;
+    for (int i = 0; i < items; ++i) {
+        lines << QStringLiteral("1@Item %1@f%1@Desc %1").arg(Num(i, 4)) + extra;
+    }
+    for (int i = 0; i < otherItems; ++i) {
+        lines << QStringLiteral("2@Other %1@o%1@Other desc %1").arg(Num(i, 4)) + extra;
+    }
+    for (int i = 0; i < junk; ++i) {
+        switch (i % 3) {
+        case 0:
+            lines << QString();
+            break;
+        case 1: {
+            const QString repeated = lines[i % qMax(1, items)];
+            lines << repeated;
+            break;
+        }
+        default:
+            lines << QStringLiteral("no code %1@name@folder@description").arg(i);
+            break;
+        }
+    }
+    QStringList menu = Collection::MenuLines().mid(0, qMin(40, menuLines));
+    for (int k = int(menu.size()) + 1; k <= menuLines; ++k) {
+        menu << QStringLiteral("M%1").arg(k);
+    }
+
+    Collection c;
+    c.WriteCatalogue(lines);
+    c.WriteDb(QStringLiteral("Menu.mob"), menu);
+    Browser b;
+    b.Activate();
+    QCOMPARE(b.errors, QStringList());
+    QCOMPARE(b.Model().RowCount(), items);
+    QCOMPARE(b.form.Catalogue().Category(2).ItemCount, otherItems);
+    QCOMPARE(b.form.Catalogue().MenuLines.size(), size_t(menuLines));
+    QCOMPARE(QString::fromStdString(b.form.Catalogue().MenuLine(menuLines)), menu.last());
+    QCOMPARE(b.form.Menus[6]->Caption(), QStringLiteral("S7"));
+
+    // The last item is reached, whole: its name, its description (not a later field) and its
+    // folder.
+    const QString last = Num(items - 1, 4);
+    b.Key(Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(b.Model().Row(), items - 1);
+    QCOMPARE(b.HighlightedSlots(), QList<int>{qMin(items, 25)});
+    QCOMPARE(b.form.Slots[qMin(items, 25) - 1]->Caption(), "Item " + last);
+    QCOMPARE(b.form.LabelAbout->Caption(), "Desc " + last);
+    b.Key(Qt::Key_Return);
+    QCOMPARE(b.shellLog.size(), size_t(1));
+    QCOMPARE(b.shellLog[0].toLocalFile(), QDir::cleanPath(c.Root() + "/Data/Java/Data/f" + last));
+    b.Key(Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(b.form.LabelAbout->Caption(), QStringLiteral("Desc 0000"));
+
+    if (otherItems > 0) {
+        b.Tab(2);
+        QCOMPARE(b.Model().RowCount(), otherItems);
+        b.Key(Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(b.form.LabelAbout->Caption(), "Other desc " + Num(otherItems - 1, 4));
+    }
+    QCOMPARE(b.errors, QStringList());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pictures, as preview (through the item list) and as full-size picture in the viewer.
+
+void RobustnessTests::pictures_data() {
+    QTest::addColumn<QString>("fixture");      // empty: no file
+    QTest::addColumn<QSize>("size");           // the picture when it loads
+    QTest::addColumn<QString>("previewError"); // a pattern; empty: no message
+    QTest::addColumn<QString>("viewerError");
+    QTest::addColumn<QColor>("color"); // expected in the picture's lower right quarter
+    QTest::addColumn<bool>("large");   // the viewer may take the whole picture's pixels
+
+    const auto small = [](const QColor& fill, JpegColor color = JpegColor::Rgb,
+                          bool progressive = false, const QByteArray& exif = {}) {
+        JpegSpec spec;
+        spec.size = QSize(160, 120);
+        spec.fill = fill;
+        spec.color = color;
+        spec.progressive = progressive;
+        spec.exif = exif;
+        return robustness::EncodeJpeg(spec);
+    };
+    const QColor teal = QColor(Qt::darkCyan);
+    const QColor red(Qt::red);
+    const QColor gray(90, 90, 90);
+    const QByteArray plain = small(teal);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage picture(160, 120, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        picture.save(&buffer, "PNG");
+    }
+    // Where the frame header ends: cutting there leaves a header without tables or scan.
+    const qsizetype scanStart = plain.indexOf("\xFF\xDA");
+
+    // Messages are patterns: the one for a file that cannot be opened names the file. The viewer
+    // reports what the preview does, except where it says otherwise.
+    struct Row {
+        const char* name = "";
+        QString fixture{}; // a file made by `make`, or a file that exists; empty: none
+        std::function<QByteArray()> make{};
+        QSize size{};
+        QString error{};
+        QString viewerError{};
+        QColor color{};
+        bool large = false;
+    };
+    const QString tooLarge =
+        QRegularExpression::escape(QStringLiteral("Picture too large (60000 × 60000 pixels)"));
+    const std::vector<Row> rows{
+        {.name = "missing", .viewerError = QStringLiteral("Cannot open file .*")},
+        {.name = "zero bytes",
+         .fixture = "zero.jpg",
+         .make = [] { return QByteArray(); },
+         .error = JpegError(JERR_INPUT_EMPTY)},
+        {.name = "truncated in the header",
+         .fixture = "cut-header.jpg",
+         .make = [=] { return plain.left(scanStart / 2); },
+         .error = JpegError(JERR_SOF_NO_SOS)},
+        {.name = "truncated in the data",
+         .fixture = "cut-data.jpg",
+         .make = [=] { return plain.left(plain.size() * 6 / 10); },
+         .size = {160, 120}},
+        {.name = "not a JPEG",
+         .fixture = "text.jpg",
+         .make = [] { return QByteArray("This is no picture.\n"); },
+         .error = JpegError(JERR_NO_SOI)},
+        {.name = "PNG named .jpg",
+         .fixture = "png.jpg",
+         .make = [=] { return png; },
+         .error = JpegError(JERR_NO_SOI)},
+        {.name = "header claims 60000 x 60000",
+         .fixture = "claims.jpg",
+         .make =
+             [=] {
+                 return robustness::WithClaimedSize(plain, {60000, 60000});
+             },
+         .error = tooLarge},
+        {.name = "header claims 0 rows",
+         .fixture = "no-rows.jpg",
+         .make =
+             [=] {
+                 return robustness::WithClaimedSize(plain, {160, 0});
+             },
+         .error = JpegError(JERR_EMPTY_IMAGE)},
+        {.name = "12000 x 9000",
+         .fixture = "large.jpg",
+         .make =
+             [] {
+                 JpegSpec spec;
+                 spec.size = QSize(12000, 9000);
+                 spec.quality = 40;
+                 return robustness::EncodeJpeg(spec);
+             },
+         .size = {12000, 9000},
+         .large = true},
+        {.name = "CMYK",
+         .fixture = "cmyk.jpg",
+         .make = [=] { return small(red, JpegColor::Cmyk); },
+         .size = {160, 120},
+         .color = red},
+        {.name = "grayscale",
+         .fixture = "gray.jpg",
+         .make = [=] { return small(gray, JpegColor::Gray); },
+         .size = {160, 120},
+         .color = gray},
+        {.name = "progressive",
+         .fixture = "progressive.jpg",
+         .make = [=] { return small(teal, JpegColor::Rgb, true); },
+         .size = {160, 120},
+         .color = teal},
+        {.name = "arithmetic coded",
+         .fixture = SharedTestImage("testimgari.jpg"),
+         .size = {227, 149}},
+        {.name = "12-bit",
+         .fixture = SharedTestImage("monkey12.jpg"),
+         .error = JpegError(JERR_BAD_PRECISION)},
+        {.name = "EXIF, orientation 6",
+         .fixture = "exif.jpg",
+         .make = [=] { return small(teal, JpegColor::Rgb, false, robustness::ExifOrientation(6)); },
+         .size = {160, 120},
+         .color = teal},
+    };
+    for (const Row& row : rows) {
+        const QString fixture = row.make ? Fixture(row.fixture, row.make) : row.fixture;
+        QTest::newRow(row.name) << fixture << row.size << row.error
+                                << (row.viewerError.isEmpty() ? row.error : row.viewerError)
+                                << row.color << row.large;
+    }
+}
+
+void RobustnessTests::pictures() {
+    QFETCH(QString, fixture);
+    QFETCH(QSize, size);
+    QFETCH(QString, previewError);
+    QFETCH(QString, viewerError);
+    QFETCH(QColor, color);
+    QFETCH(bool, large);
+    if (!fixture.isEmpty() && !QFileInfo::exists(fixture)) {
+        QSKIP(qPrintable("No test picture " + fixture));
+    }
+    const auto matches = [](const QString& message, const QString& pattern) {
+        return QRegularExpression(QRegularExpression::anchoredPattern(pattern))
+            .match(message)
+            .hasMatch();
+    };
+
+    // Item B's pictures are the case's; items A and C have good ones on either side.
+    Collection c;
+    c.WriteCatalogue({"1@A good@a@A desc", "1@B case@b@B desc", "1@C good@c@C desc",
+                      "5@A good@a@A desc", "5@B case@b@B desc", "5@C good@c@C desc"});
+    const QStringList previewFolders{"Data/Java/Data/", "Data/MIDI/Folk MIDI/"};
+    const QStringList previewFiles{"pic1.jpg", "foto.jpg"};
+    for (int p = 0; p < 2; ++p) {
+        c.WriteJpeg(previewFolders[p] + "a/" + previewFiles[p], {200, 100});
+        c.WriteJpeg(previewFolders[p] + "c/" + previewFiles[p], {150, 90});
+        QDir().mkpath(c.Root() + "/" + previewFolders[p] + "b");
+        if (!fixture.isEmpty()) {
+            QVERIFY(
+                QFile::link(fixture, c.Root() + "/" + previewFolders[p] + "b/" + previewFiles[p]));
+        }
+    }
+    Browser b;
+    b.Activate();
+    QCOMPARE(b.errors, QStringList());
+
+    // As preview: section 1 draws the picture at its own size, the second tab of section 2 fits
+    // it into the frame.
+    for (int p = 0; p < 2; ++p) {
+        if (p == 1) {
+            b.Section(2);
+            b.Tab(2);
+            QCOMPARE(b.form.CurrentCategory(), 5);
+        }
+        QCOMPARE(b.form.ImageShot->PictureSize(), QSize(200, 100));
+        const qint64 growth = PeakGrowth([&] { b.Key(Qt::Key_Down); });
+        QVERIFY2(growth >= 0 && growth < 200 * MB,
+                 qPrintable(QString::number(growth / MB) + " MB"));
+        if (!previewError.isEmpty()) {
+            QCOMPARE(b.errors.size(), 1);
+            QVERIFY2(matches(b.errors[0], previewError), qPrintable(b.errors[0]));
+            b.errors.clear();
+            QCOMPARE(b.form.ImageShot->PictureSize(), QSize(200, 100));
+        } else if (fixture.isEmpty()) {
+            QCOMPARE(b.errors, QStringList());
+            QVERIFY(!Shown(b.form.ImageShot));
+            QVERIFY(Shown(b.form.LabelPodScreenwotom));
+            QCOMPARE(b.form.LabelAbout->toolTip(), QStringLiteral("B desc"));
+        } else {
+            QCOMPARE(b.errors, QStringList());
+            QVERIFY(Shown(b.form.ImageShot));
+            QCOMPARE(b.form.ImageShot->PictureSize(), size);
+            QCOMPARE(b.HighlightedSlots(), QList<int>{2});
+        }
+        // The program goes on.
+        b.Key(Qt::Key_Down);
+        QCOMPARE(b.errors, QStringList());
+        QCOMPARE(b.form.ImageShot->PictureSize(), QSize(150, 90));
+        QCOMPARE(b.HighlightedSlots(), QList<int>{3});
+    }
+
+    // As the full-size picture in the viewer, after a good one.
+    const std::string good = ".\\Data\\Java\\Data\\a\\pic1.jpg";
+    b.View(good);
+    QCOMPARE(b.viewer->Image1->PictureSize(), QSize(200, 100));
+    const qint64 growth = PeakGrowth([&] { b.View(".\\Data\\MIDI\\Folk MIDI\\b\\foto.jpg"); });
+    const qint64 limit = large ? platform::MaxPicturePixels * 4 + 64 * MB : 200 * MB;
+    QVERIFY2(growth >= 0 && growth < limit, qPrintable(QString::number(growth / MB) + " MB"));
+    if (!viewerError.isEmpty()) {
+        QCOMPARE(b.errors.size(), 1);
+        QVERIFY2(matches(b.errors[0], viewerError), qPrintable(b.errors[0]));
+        QCOMPARE(b.viewer->Image1->PictureSize(), QSize(200, 100));
+    } else {
+        QCOMPARE(b.errors, QStringList());
+        QCOMPARE(b.viewer->Image1->PictureSize(), size);
+        QCOMPARE(b.viewer->Image1->size(), size);
+        if (color.isValid()) {
+            const QImage shown = b.viewer->Image1->grab().toImage();
+            const QColor seen = shown.pixelColor(size.width() * 3 / 4, size.height() * 3 / 4);
+            const QColor white = shown.pixelColor(size.width() / 4, size.height() / 4);
+            QVERIFY2(qAbs(seen.red() - color.red()) < 24 &&
+                         qAbs(seen.green() - color.green()) < 24 &&
+                         qAbs(seen.blue() - color.blue()) < 24,
+                     qPrintable(seen.name()));
+            QVERIFY2(white.lightness() > 230, qPrintable(white.name()));
+        }
+    }
+    b.errors.clear();
+    b.View(good);
+    QCOMPARE(b.errors, QStringList());
+    QCOMPARE(b.viewer->Image1->PictureSize(), QSize(200, 100));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Folder texts are paths, never commands or addresses: the desktop is asked to open the local
+// folder the text names, as a file URL.
+
+void RobustnessTests::folderTexts_data() {
+    QTest::addColumn<QByteArray>("folder"); // the folder field as written (Windows-1251)
+    QTest::addColumn<QString>("expected");  // the path opened: relative to the root, or absolute
+    QTest::newRow("..") << QByteArray("..\\..\\x") << "Data/x";
+    QTest::newRow(".. above the root") << QByteArray("..\\").repeated(24) + "etc"
+                                       << "/etc";
+    QTest::newRow("absolute") << QByteArray("/etc") << "Data/Java/Data/etc";
+    QTest::newRow("absolute, backslash") << QByteArray("\\etc") << "Data/Java/Data/etc";
+    QTest::newRow("drive") << QByteArray("C:\\Windows") << "Data/Java/Data/C:/Windows";
+    QTest::newRow("web address") << QByteArray("http://example.org")
+                                 << "Data/Java/Data/http:/example.org";
+    QTest::newRow("file URL") << QByteArray("file:///etc/passwd")
+                              << "Data/Java/Data/file:/etc/passwd";
+    QTest::newRow("query and fragment") << QByteArray("a?b=1#c") << "Data/Java/Data/a?b=1#c";
+    QTest::newRow("percent escapes") << QByteArray("%2e%2e\\%2fx") << "Data/Java/Data/%2e%2e/%2fx";
+    QTest::newRow("command substitution")
+        << QByteArray("$(touch pwned)") << "Data/Java/Data/$(touch pwned)";
+    QTest::newRow("backticks") << QByteArray("`touch pwned`") << "Data/Java/Data/`touch pwned`";
+    QTest::newRow("command list") << QByteArray("x; touch pwned | touch pwned && touch pwned")
+                                  << "Data/Java/Data/x; touch pwned | touch pwned && touch pwned";
+    QTest::newRow("quotes") << QByteArray("\"x\" 'y'") << "Data/Java/Data/\"x\" 'y'";
+    QTest::newRow("option") << QByteArray("--help") << "Data/Java/Data/--help";
+    QTest::newRow("carriage return") << QByteArray("a\rb\r") << "Data/Java/Data/ab";
+    QTest::newRow("tab") << QByteArray("a\tb") << "Data/Java/Data/a\tb";
+    QTest::newRow("tilde") << QByteArray("~") << "Data/Java/Data/~";
+    QTest::newRow("Cyrillic") << QByteArray("\xCF\xE0\xEF\xEA\xE0 1") << "Data/Java/Data/Папка 1";
+    QTest::newRow("empty") << QByteArray() << "Data/Java/Data";
+}
+
+void RobustnessTests::folderTexts() {
+    QFETCH(QByteArray, folder);
+    QFETCH(QString, expected);
+    Collection c;
+    c.WriteCatalogue({});
+    c.WriteBytes(QStringLiteral("DB/dbsoft.mob"), "1@Item@" + folder + "@Description\r\n");
+    UrlRecorder desktop;
+    for (const char* scheme : {"file", "http", "https"}) {
+        QDesktopServices::setUrlHandler(QLatin1String(scheme), &desktop, "Open");
+    }
+    const auto unset = qScopeGuard([] {
+        for (const char* scheme : {"file", "http", "https"}) {
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+        }
+    });
+
+    Browser b(true);
+    b.Activate();
+    QCOMPARE(b.errors, QStringList());
+    QCOMPARE(b.Model().Text(0), QStringLiteral("Item"));
+    b.DoubleClick(1);
+    b.Key(Qt::Key_Return);
+    const QString path = expected.startsWith('/') ? expected : c.Root() + '/' + expected;
+    const QUrl url = QUrl::fromLocalFile(path);
+    QCOMPARE(desktop.urls, (QList<QUrl>{url, url}));
+    const QUrl& asked = desktop.urls[0];
+    QVERIFY(asked.isLocalFile());
+    QVERIFY(!asked.hasQuery() && !asked.hasFragment());
+    QCOMPARE(asked.toLocalFile(), path);
+    QDirIterator it(c.Root(), {QStringLiteral("pwned")}, QDir::AllEntries | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    QVERIFY(!it.hasNext());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The soak: a long walk through a large category of large pictures must not make the program
+// grow.
+
+class SoakTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void soak();
+};
+
+void SoakTest::soak() {
+#ifdef CB_ASAN
+    // Every step is several times slower: a shorter walk, watched through the heap in use, which
+    // the sanitizer counts to the byte.
+    constexpr int Items = 600;
+    constexpr int Passes = 3;
+    constexpr qint64 Margin = 8 * MB; // the heap in use is counted exactly
+#else
+    constexpr int Items = 2000;
+    constexpr int Passes = 3;
+    constexpr qint64 Margin = 30 * MB;
+#endif
+    constexpr int Pictures = 20;
+    constexpr int TabSwitchEvery = 300;
+
+    // Items i0000 ... in category 4, each its own folder (a link to one of 20 picture folders),
+    // so that every step loads a picture file under a new path; a few more items in category 5.
+    Collection c;
+    QStringList lines;
+    for (int i = 0; i < Items; ++i) {
+        lines << QStringLiteral("4@Item %1@i%1@Desc %1").arg(Num(i, 4));
+    }
+    for (int i = 0; i < 50; ++i) {
+        lines << QStringLiteral("5@Folk %1@i%1@Folk desc %1").arg(Num(i, 4));
+    }
+    c.WriteCatalogue(lines);
+    for (int k = 0; k < Pictures; ++k) {
+        JpegSpec spec;
+        spec.size = QSize(1600 + 8 * k, 1200);
+        spec.fill = QColor::fromHsv(k * 360 / Pictures, 200, 200);
+        spec.texture = true;
+        c.WriteBytes(QStringLiteral("Data/pictures/p%1/foto.jpg").arg(k),
+                     robustness::EncodeJpeg(spec));
+    }
+    for (const auto& [category, count] : {std::pair{QStringLiteral("classical midis"), Items},
+                                          std::pair{QStringLiteral("Folk MIDI"), 50}}) {
+        const QString folder = c.Root() + "/Data/MIDI/" + category + "/";
+        QDir().mkpath(folder);
+        for (int i = 0; i < count; ++i) {
+            QVERIFY(QFile::link(QStringLiteral("../../pictures/p%1").arg(i % Pictures),
+                                folder + QStringLiteral("i%1").arg(Num(i, 4))));
+        }
+    }
+
+    Browser b;
+    b.Activate();
+    b.Section(2);
+    QCOMPARE(b.form.CurrentCategory(), 4);
+    QCOMPARE(b.Model().RowCount(), Items);
+
+    // What the program holds: its resident memory; under the sanitizer, whose quarantine keeps a
+    // few hundred MB of freed memory resident and lets that drift, its heap in use.
+    const auto held = [] {
+#ifdef CB_ASAN
+        return robustness::HeapInUseBytes();
+#else
+        return robustness::ResidentBytes();
+#endif
+    };
+    QElapsedTimer clock;
+    clock.start();
+    qint64 afterFirstPass = 0;
+    qint64 atEnd = 0;
+    for (int pass = 1; pass <= Passes; ++pass) {
+        b.Key(Qt::Key_Home, Qt::ControlModifier);
+        for (int row = 1; row < Items; ++row) {
+            b.Key(Qt::Key_Down);
+            if (row % TabSwitchEvery == 0) {
+                // Away to the other tab for a few steps, then back to where the walk was: the
+                // list starts at its top again, so the scroll bar and a click bring the row back.
+                b.Tab(2);
+                for (int k = 0; k < 10; ++k) {
+                    b.Key(Qt::Key_Down);
+                }
+                b.Tab(1);
+                emit b.form.bsSkinScrollBar1->TopRowRequested(row);
+                b.Click(row - b.Model().TopRow() + 1);
+            }
+            if (b.Model().Row() != row || !b.errors.isEmpty()) {
+                QFAIL(qPrintable(QStringLiteral("pass %1, row %2: at row %3, errors %4")
+                                     .arg(pass)
+                                     .arg(row)
+                                     .arg(b.Model().Row())
+                                     .arg(b.errors.join("; "))));
+            }
+        }
+        QCOMPARE(b.form.LabelAbout->toolTip(), "Desc " + Num(Items - 1, 4));
+        QCOMPARE(b.form.ImageShot->PictureSize(), QSize(1600 + 8 * ((Items - 1) % Pictures), 1200));
+        robustness::SettleMemory();
+        atEnd = held();
+        qInfo("pass %d after %lld ms: %lld kB resident, %lld kB heap in use", pass,
+              static_cast<long long>(clock.elapsed()),
+              static_cast<long long>(robustness::ResidentBytes() / 1024),
+              static_cast<long long>(robustness::HeapInUseBytes() / 1024));
+        if (pass == 1) {
+            afterFirstPass = atEnd;
+        }
+    }
+    const qint64 growth = atEnd - afterFirstPass;
+    QVERIFY2(growth < Margin, qPrintable(QStringLiteral("grew by %1 kB").arg(growth / 1024)));
+}
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    platform::Application app(argc, argv);
+    cb_init_assets();
+    // "soak" as the first argument runs the soak alone; the arguments after it go to Qt Test.
+    if (argc > 1 && qstrcmp(argv[1], "soak") == 0) {
+        std::vector<char*> args(argv, argv + argc);
+        args.erase(args.begin() + 1);
+        SoakTest soak;
+        return QTest::qExec(&soak, int(args.size()), args.data());
+    }
+    RobustnessTests tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+#include "RobustnessTests.moc"
