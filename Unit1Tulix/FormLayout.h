@@ -22,9 +22,9 @@ inline constexpr int TabGap = 20;
 [[nodiscard]] int SlotTop(int slot);
 
 struct SectionRow {
-    int captionLine;                       // menu line of the section caption
-    std::array<int, TabCount> tabLines;    // menu line per tab; 0: the section has no such tab
-    bool showsAboutText;                   // the manual about text over the preview frame
+    int captionLine;                    // menu line of the section caption
+    std::array<int, TabCount> tabLines; // menu line per tab; 0: the section has no such tab
+    bool showsAboutText;                // the manual about text over the preview frame
     int firstCategory;
     int openingTab;
 };
@@ -46,7 +46,7 @@ inline constexpr std::string_view NoScreenshot = "Нет скриншота";
 inline constexpr std::string_view NoPicture = "Нет изображения";
 
 struct TabCell {
-    int category;                // 0: no such tab (its caption is empty and it cannot be clicked)
+    int category; // 0: no such tab (its caption is empty and it cannot be clicked)
     bool wideList;
     PreviewDisplay display;
     std::string_view placeholder; // empty: the layout's own caption
@@ -90,7 +90,7 @@ inline constexpr std::array<std::array<TabCell, TabCount>, SectionCount> Tabs{{
 }};
 
 // Row styles of the row slots.
-inline constexpr unsigned PlainRowColor = 26;       // RGB 26, 0, 0
+inline constexpr unsigned PlainRowColor = 26;        // RGB 26, 0, 0
 inline constexpr unsigned SelectedRowColor = 443899; // RGB 251, 197, 6
 
 } // namespace form1

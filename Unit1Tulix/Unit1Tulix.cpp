@@ -1,14 +1,5 @@
 #include "Unit1Tulix.h"
 
-#include <QCloseEvent>
-#include <QFile>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QSettings>
-#include <QWindow>
-
 #include "Application.h"
 #include "CategoryTable.h"
 #include "Encoding.h"
@@ -22,6 +13,15 @@
 #include "Timer.h"
 #include "Unit2Tulix.h"
 
+#include <QCloseEvent>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QWindow>
+
 using namespace form1;
 using platform::TImage;
 using platform::TLabel;
@@ -33,14 +33,14 @@ QColor VclColor(unsigned value) {
     return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
 }
 
-const QColor WindowColor(64, 64, 64);          // the 3D dark-shadow colour
+const QColor WindowColor(64, 64, 64); // the 3D dark-shadow colour
 const QColor WindowText(Qt::black);
 const QColor ShapeOutline = VclColor(9324800); // RGB 0, 73, 142
 const QColor TabBarFill = VclColor(443899);
-const QColor FrameFill = VclColor(4690432);    // RGB 0, 146, 71
-const QColor MenuColor = VclColor(12874027);   // RGB 43, 113, 196
-const QColor TabDark = VclColor(12676113);     // RGB 17, 108, 193
-const QColor TabLight = VclColor(14730409);    // RGB 169, 196, 224
+const QColor FrameFill = VclColor(4690432);  // RGB 0, 146, 71
+const QColor MenuColor = VclColor(12874027); // RGB 43, 113, 196
+const QColor TabDark = VclColor(12676113);   // RGB 17, 108, 193
+const QColor TabLight = VclColor(14730409);  // RGB 169, 196, 224
 
 constexpr int PanelTop = 112;
 constexpr int ListFrameNarrow = 296;
@@ -87,7 +87,8 @@ TLabel* MakeLabel(QWidget* parent, const QString& caption, int left, int top, in
 } // namespace
 
 TForm1::TForm1(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), shell_(std::make_unique<platform::Shell>()) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      shell_(std::make_unique<platform::Shell>()) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
     setFixedSize(800, 600);
@@ -100,7 +101,9 @@ TForm1::TForm1(QWidget* parent)
 
 TForm1::~TForm1() = default;
 
-void TForm1::SetShell(std::unique_ptr<platform::Shell> shell) { shell_ = std::move(shell); }
+void TForm1::SetShell(std::unique_ptr<platform::Shell> shell) {
+    shell_ = std::move(shell);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Building the window
@@ -160,8 +163,8 @@ void TForm1::CreateNavigation() {
     }
     const std::array<int, TabCount> designLefts{192, 360, 480, 600};
     for (int k = 0; k < TabCount; ++k) {
-        TabCaptions[k] = MakeLabel(Panel1, QStringLiteral("ppunkt%1").arg(k + 1), designLefts[k], 20,
-                                   13, true, TabDark);
+        TabCaptions[k] = MakeLabel(Panel1, QStringLiteral("ppunkt%1").arg(k + 1), designLefts[k],
+                                   20, 13, true, TabDark);
         TabCaptions[k]->setCursor(Qt::PointingHandCursor);
     }
     TabCaptions[0]->SetFontStyle(platform::fsBold | platform::fsUnderline);
@@ -198,8 +201,8 @@ void TForm1::CreateListAndDetail() {
         order[s - 1] = s;
     }
     for (int s : order) {
-        TLabel* slot = MakeLabel(Panel1, QStringLiteral("Label1"), 192, SlotTop(s), 13, false,
-                                 WindowText);
+        TLabel* slot =
+            MakeLabel(Panel1, QStringLiteral("Label1"), 192, SlotTop(s), 13, false, WindowText);
         slot->SetMaxWidth(SlotMaxWidth);
         Slots[s - 1] = slot;
     }
@@ -359,9 +362,13 @@ void TForm1::Image4Click() {
     showMinimized();
 }
 
-void TForm1::Image5Click() { close(); }
+void TForm1::Image5Click() {
+    close();
+}
 
-void TForm1::MenuMouseMove(int section) { Markers[section - 1]->show(); }
+void TForm1::MenuMouseMove(int section) {
+    Markers[section - 1]->show();
+}
 
 void TForm1::Image2MouseMove() {
     if (currentSection_ < 1 || currentSection_ > SectionCount) {
@@ -731,8 +738,8 @@ void TForm1::bsSkinStringGrid1KeyDown(int key, Qt::KeyboardModifiers) {
 
 void TForm1::UpdateFullPicturePath() {
     const int item = bsSkinStringGrid1->Model().Row() + 1;
-    fullPicturePath_ = catalogue::FullPicturePath(currentCategory_,
-                                                  catalogue_.Category(currentCategory_).Folder(item));
+    fullPicturePath_ = catalogue::FullPicturePath(
+        currentCategory_, catalogue_.Category(currentCategory_).Folder(item));
 }
 
 void TForm1::ImageShotMouseMove() {
@@ -757,8 +764,11 @@ void TForm1::ImageShotClick() {
 QString TForm1::PublisherAddress() const {
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
                        QStringLiteral("catalogue-browser"), QStringLiteral("catalogue-browser"));
-    return settings.value(QStringLiteral("PublisherAddress"), QString::fromLatin1(DefaultPublisherAddress))
+    return settings
+        .value(QStringLiteral("PublisherAddress"), QString::fromLatin1(DefaultPublisherAddress))
         .toString();
 }
 
-void TForm1::ImageLinkClick() { shell_->OpenWebAddress(PublisherAddress()); }
+void TForm1::ImageLinkClick() {
+    shell_->OpenWebAddress(PublisherAddress());
+}

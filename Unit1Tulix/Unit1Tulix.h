@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Catalogue.h"
+#include "FormLayout.h"
+
 #include <QWidget>
 #include <array>
 #include <memory>
 #include <string>
-
-#include "Catalogue.h"
-#include "FormLayout.h"
 
 class QScrollArea;
 class TForm2;
@@ -26,7 +26,7 @@ class Shell;
 // collection in the working directory by section and tab.
 class TForm1 : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -79,7 +79,7 @@ public:
     platform::TShape* Shape3 = nullptr;
     platform::TLabel* LabelPodScreenwotom = nullptr;
     platform::TImage* ImageShot = nullptr;
-    std::array<platform::TLabel*, form1::SlotCount> Slots{};             // Label1 ... Label25
+    std::array<platform::TLabel*, form1::SlotCount> Slots{}; // Label1 ... Label25
     platform::TLabel* LabelAboutText = nullptr;
     platform::TImage* ImageLink = nullptr;
     platform::TStringGrid* bsSkinStringGrid1 = nullptr;
@@ -92,14 +92,14 @@ public:
     platform::TTimer* Timer1 = nullptr;
     platform::TTimer* Timer2 = nullptr;
 
-protected:
+  protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void CreateControls();
     void CreateHeaderAndPanels();
     void CreateNavigation();

@@ -1,15 +1,15 @@
 #include "Unit2Tulix.h"
 
+#include "Application.h"
+#include "FileLookup.h"
+#include "Label.h"
+#include "Picture.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
-
-#include "Application.h"
-#include "FileLookup.h"
-#include "Label.h"
-#include "Picture.h"
 
 TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form2"));

@@ -14,7 +14,7 @@ class TImage;
 // window. The picture is scrollable when it is larger than the screen.
 class TForm2 : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TForm2(QWidget* parent = nullptr);
 
     // Where the picture's path (a collection path text) comes from: the main window's full-size
@@ -29,10 +29,10 @@ public:
 
     platform::TImage* Image1 = nullptr;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void FitToPicture();
 
     QScrollArea* scroll_ = nullptr;

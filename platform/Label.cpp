@@ -142,8 +142,8 @@ void TLabel::AdjustSize() {
         return;
     }
     if (wordWrap_) {
-        const QRect wrapped = QFontMetrics(font()).boundingRect(
-            QRect(0, 0, wrapWidth_, INT_MAX), TextFlags(), MeasuredText(shown_));
+        const QRect wrapped = QFontMetrics(font()).boundingRect(QRect(0, 0, wrapWidth_, INT_MAX),
+                                                                TextFlags(), MeasuredText(shown_));
         resize(wrapWidth_, wrapped.height());
         return;
     }

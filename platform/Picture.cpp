@@ -1,7 +1,6 @@
 #include "Picture.h"
 
 #include "Application.h"
-
 #include "Jpeg.h"
 
 #include <QFile>

@@ -1,13 +1,13 @@
 #include "SelectionBench.h"
 
+#include "Encoding.h"
+#include "Picture.h"
+#include "Unit1Tulix.h"
+
 #include <QDir>
 #include <QFile>
 #include <benchmark/benchmark.h>
 #include <memory>
-
-#include "Encoding.h"
-#include "Picture.h"
-#include "Unit1Tulix.h"
 
 namespace {
 
@@ -40,7 +40,8 @@ void MakeCollection(const QString& root, const QString& picture) {
         WriteDb(db, name, "");
     }
     for (const char* folder : {"a", "b"}) {
-        const QString to = dir.filePath(QStringLiteral("Data/Java/Data/%1").arg(QLatin1String(folder)));
+        const QString to =
+            dir.filePath(QStringLiteral("Data/Java/Data/%1").arg(QLatin1String(folder)));
         dir.mkpath(to);
         QFile::copy(picture, to + QStringLiteral("/pic1.jpg"));
     }

@@ -8,13 +8,13 @@
 // first paint.
 namespace {
 class Window : public QWidget {
-public:
+  public:
     Window() : QWidget(nullptr, Qt::FramelessWindowHint) {
         setFixedSize(800, 600);
         new QLabel(QStringLiteral("Каталог"), this);
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         if (!quitting_) {
             quitting_ = true;
@@ -22,7 +22,7 @@ protected:
         }
     }
 
-private:
+  private:
     bool quitting_ = false;
 };
 } // namespace

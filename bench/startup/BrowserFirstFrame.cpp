@@ -1,18 +1,18 @@
-#include <QTimer>
-
 #include "Application.h"
 #include "Assets.h"
 #include "Picture.h"
 #include "Unit1Tulix.h"
 #include "Unit2Tulix.h"
 
+#include <QTimer>
+
 // The browser as main() starts it, quitting once its first frame with the first preview is painted.
 namespace {
 class FirstFrame : public QObject {
-public:
+  public:
     explicit FirstFrame(TForm1* form) : form_(form) {}
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && !quitting_ && form_->CurrentSection() == 1 &&
             (watched == form_->ImageShot || !form_->ImageShot->isVisible())) {
@@ -22,7 +22,7 @@ protected:
         return false;
     }
 
-private:
+  private:
     TForm1* form_;
     bool quitting_ = false;
 };

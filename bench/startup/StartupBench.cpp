@@ -1,5 +1,4 @@
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <spawn.h>
@@ -34,7 +33,9 @@ void RunProcess(benchmark::State& state, const char* program, const char* workin
     }
 }
 
-void BM_BareQtWindow(benchmark::State& state) { RunProcess(state, BARE_WINDOW, SAMPLE_COLLECTION); }
+void BM_BareQtWindow(benchmark::State& state) {
+    RunProcess(state, BARE_WINDOW, SAMPLE_COLLECTION);
+}
 void BM_BrowserFirstFrame(benchmark::State& state) {
     RunProcess(state, BROWSER_FIRST_FRAME, SAMPLE_COLLECTION);
 }
@@ -43,7 +44,7 @@ BENCHMARK(BM_BareQtWindow)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseReal
 BENCHMARK(BM_BrowserFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
@@ -63,7 +64,7 @@ public:
         }
     }
 
-private:
+  private:
     double bare_ = 0;
     double browser_ = 0;
 };

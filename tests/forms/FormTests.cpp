@@ -1,12 +1,3 @@
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QSettings>
-#include <QTemporaryDir>
-#include <QSignalSpy>
-#include <QTest>
-#include <QTimer>
-#include <QWheelEvent>
-
 #include "Application.h"
 #include "Assets.h"
 #include "Collection.h"
@@ -14,10 +5,19 @@
 #include "Picture.h"
 #include "ScrollBar.h"
 #include "Shape.h"
-#include "Timer.h"
 #include "StringGrid.h"
+#include "Timer.h"
 #include "Unit1Tulix.h"
 #include "Unit2Tulix.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
 
 using platform::TLabel;
 
@@ -26,7 +26,9 @@ namespace {
 const QColor Selected(251, 197, 6);
 const QColor Plain(26, 0, 0);
 
-QString Num(int i) { return QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')); }
+QString Num(int i) {
+    return QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
+}
 
 // `count` items of one category: names "Item 000" ..., folders "f000" ..., descriptions "Desc 000".
 QStringList Items(const QString& code, int count, const QString& prefix = QString()) {
@@ -70,7 +72,9 @@ struct Browser {
     void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(form.bsSkinStringGrid1, Qt::Key(key), modifiers);
     }
-    void Click(int slot) { QTest::mouseClick(form.Slots[slot - 1], Qt::LeftButton, {}, QPoint(2, 2)); }
+    void Click(int slot) {
+        QTest::mouseClick(form.Slots[slot - 1], Qt::LeftButton, {}, QPoint(2, 2));
+    }
     // As a window system delivers it: press, release, then the second press as a double click.
     void DoubleClick(int slot) {
         Click(slot);
@@ -79,14 +83,16 @@ struct Browser {
     }
 };
 
-bool Shown(const QWidget* w) { return !w->isHidden(); }
+bool Shown(const QWidget* w) {
+    return !w->isHidden();
+}
 
 } // namespace
 
 class FormTests : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void startUpShowsSectionOneAndItsFirstItem();
     void failedLoadLeavesTheDesignState_data();
     void failedLoadLeavesTheDesignState();
@@ -226,15 +232,20 @@ void FormTests::listEvents_data() {
     QTest::newRow("100: PgDn keeps slot 1") << 100 << "PgDn" << 24 << 24 << QList<int>{1} << 1;
     QTest::newRow("100: ^End") << 100 << "^End" << 99 << 75 << QList<int>{25} << 25;
     QTest::newRow("100: Down past slot 25") << 100 << "Downx25" << 25 << 1 << QList<int>{25} << 25;
-    QTest::newRow("100: Up on slot 1 scrolls up") << 100 << "PgDn PgDn Up" << 47 << 47 << QList<int>{1} << 1;
+    QTest::newRow("100: Up on slot 1 scrolls up")
+        << 100 << "PgDn PgDn Up" << 47 << 47 << QList<int>{1} << 1;
     QTest::newRow("100: PgDn PgUp") << 100 << "PgDn PgUp" << 0 << 0 << QList<int>{1} << 1;
     QTest::newRow("100: ^PgDn") << 100 << "^PgDn" << 24 << 0 << QList<int>{25} << 25;
     QTest::newRow("100: ^PgUp") << 100 << "PgDn Downx3 ^PgUp" << 24 << 24 << QList<int>{1} << 1;
     QTest::newRow("100: ^End ^Home") << 100 << "^End ^Home" << 0 << 0 << QList<int>{1} << 1;
-    QTest::newRow("100: ^Down scrolls the item out") << 100 << "^Down" << 0 << 1 << QList<int>{} << 1;
-    QTest::newRow("100: ^Down ^Up brings it back") << 100 << "^Down ^Up" << 0 << 0 << QList<int>{1} << 1;
-    QTest::newRow("100: out of view, Down") << 100 << "^Down ^Down Down" << 1 << 1 << QList<int>{1} << 1;
-    QTest::newRow("100: Home and End alone") << 100 << "Downx3 Home End" << 3 << 0 << QList<int>{4} << 4;
+    QTest::newRow("100: ^Down scrolls the item out")
+        << 100 << "^Down" << 0 << 1 << QList<int>{} << 1;
+    QTest::newRow("100: ^Down ^Up brings it back")
+        << 100 << "^Down ^Up" << 0 << 0 << QList<int>{1} << 1;
+    QTest::newRow("100: out of view, Down")
+        << 100 << "^Down ^Down Down" << 1 << 1 << QList<int>{1} << 1;
+    QTest::newRow("100: Home and End alone")
+        << 100 << "Downx3 Home End" << 3 << 0 << QList<int>{4} << 4;
     QTest::newRow("30: PgDn from row 3") << 30 << "Downx3 PgDn" << 27 << 5 << QList<int>{23} << 23;
     QTest::newRow("10: PgDn to the last row") << 10 << "PgDn" << 9 << 0 << QList<int>{10} << 10;
     QTest::newRow("10: Down stops at the end") << 10 << "Downx12" << 9 << 0 << QList<int>{10} << 10;
@@ -254,9 +265,9 @@ void FormTests::listEvents() {
     c.WriteCatalogue(Items("1", items));
     Browser b;
     b.form.FormActivate();
-    static const QMap<QString, int> names{{"Down", Qt::Key_Down}, {"Up", Qt::Key_Up},
+    static const QMap<QString, int> names{{"Down", Qt::Key_Down},     {"Up", Qt::Key_Up},
                                           {"PgDn", Qt::Key_PageDown}, {"PgUp", Qt::Key_PageUp},
-                                          {"Home", Qt::Key_Home}, {"End", Qt::Key_End}};
+                                          {"Home", Qt::Key_Home},     {"End", Qt::Key_End}};
     for (QString word : keys.split(' ')) {
         Qt::KeyboardModifiers modifiers = Qt::NoModifier;
         if (word.startsWith('^')) {
@@ -347,10 +358,10 @@ void FormTests::reloadStartsAtTheTop() {
 
 // Counts the detail pane's updates: every description step sets the description's hint.
 class HintChanges : public QObject {
-public:
+  public:
     int count = 0;
 
-protected:
+  protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::ToolTipChange) {
             ++count;
@@ -491,8 +502,8 @@ void FormTests::detailPaneByCategoryKind() {
 
 void FormTests::midiCategoryKeepsDescriptionWhenPreviewPathRepeats() {
     Collection c;
-    c.WriteCatalogue({"4@A one@same@first", "4@B two@same@second", "5@A one@same@first",
-                      "5@B two@same@second"});
+    c.WriteCatalogue(
+        {"4@A one@same@first", "4@B two@same@second", "5@A one@same@first", "5@B two@same@second"});
     Browser b;
     b.form.FormActivate();
     b.form.MenuMouseDown(2);
@@ -841,7 +852,8 @@ void FormTests::webLinkOpensTheAddress() {
     QCOMPARE(b.shellLog.size(), size_t(1));
     QCOMPARE(b.shellLog[0], QUrl(QStringLiteral("https://www.example.org/")));
 
-    settings.setValue(QStringLiteral("PublisherAddress"), QStringLiteral("http://publisher.test/shop"));
+    settings.setValue(QStringLiteral("PublisherAddress"),
+                      QStringLiteral("http://publisher.test/shop"));
     settings.sync();
     QTest::mouseClick(b.form.ImageLink, Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(b.shellLog.size(), size_t(2));

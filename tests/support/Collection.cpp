@@ -1,10 +1,10 @@
 #include "Collection.h"
 
+#include "Encoding.h"
+
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-
-#include "Encoding.h"
 
 const QStringList Collection::CatalogueFiles{"dbsoft.mob", "dbjava.mob", "dbinstruktion.mob",
                                              "dbMIDI.mob", "dbArticles.mob"};
@@ -15,7 +15,9 @@ Collection::Collection() : previous_(QDir::currentPath()) {
     QDir::setCurrent(dir_.path());
 }
 
-Collection::~Collection() { QDir::setCurrent(previous_); }
+Collection::~Collection() {
+    QDir::setCurrent(previous_);
+}
 
 void Collection::WriteBytes(const QString& path, const QByteArray& bytes) {
     const QString full = dir_.filePath(path);
@@ -71,10 +73,14 @@ void Collection::WriteJpeg(const QString& path, QSize size, const QColor& color)
     image.save(full, "JPEG", 90);
 }
 
-void Collection::Remove(const QString& path) { QFile::remove(dir_.filePath(path)); }
+void Collection::Remove(const QString& path) {
+    QFile::remove(dir_.filePath(path));
+}
 
 void RecordingShell::OpenLocal(const std::filesystem::path& absolute) {
     log_->push_back(QUrl::fromLocalFile(QString::fromStdString(absolute.string())));
 }
 
-void RecordingShell::OpenUrl(const QUrl& url) { log_->push_back(url); }
+void RecordingShell::OpenUrl(const QUrl& url) {
+    log_->push_back(url);
+}

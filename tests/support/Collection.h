@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Shell.h"
+
 #include <QColor>
 #include <QDir>
 #include <QSize>
@@ -9,12 +11,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "Shell.h"
-
 // A small collection in a temporary folder, made the working directory while it lives, as the
 // browser expects to be started in the collection's root.
 class Collection {
-public:
+  public:
     Collection();
     ~Collection();
     Collection(const Collection&) = delete;
@@ -33,20 +33,20 @@ public:
     static QStringList MenuLines();
     static const QStringList CatalogueFiles;
 
-private:
+  private:
     QTemporaryDir dir_;
     QString previous_;
 };
 
 // Records the shell requests instead of handing them to the desktop.
 class RecordingShell : public platform::Shell {
-public:
+  public:
     explicit RecordingShell(std::vector<QUrl>* log) : log_(log) {}
 
-protected:
+  protected:
     void OpenLocal(const std::filesystem::path& absolute) override;
     void OpenUrl(const QUrl& url) override;
 
-private:
+  private:
     std::vector<QUrl>* log_;
 };

@@ -22,10 +22,14 @@ QString Run(const QStringList& args) {
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-QImage Screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
+QImage Screen() {
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+}
 
 // Where a point of the main panel lies on the screen, for the window at `at`.
-QPoint PanelPoint(QPoint at, int x, int y) { return at + QPoint(1 + x, 1 + 112 + y); }
+QPoint PanelPoint(QPoint at, int x, int y) {
+    return at + QPoint(1 + x, 1 + 112 + y);
+}
 
 int CountColor(const QImage& image, QRect area, const QColor& color) {
     int n = 0;
@@ -41,14 +45,16 @@ int CountColor(const QImage& image, QRect area, const QColor& color) {
     return n;
 }
 
-QRect SlotArea(QPoint at, int top) { return QRect(PanelPoint(at, 192, top), QSize(200, 16)); }
+QRect SlotArea(QPoint at, int top) {
+    return QRect(PanelPoint(at, 192, top), QSize(200, 16));
+}
 
 } // namespace
 
 class RealWindowTests : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init();
     void cleanup();
     void windowPlaceSizeAndLayout();
@@ -56,7 +62,7 @@ private slots:
     void picturesTabAndRowsOpenFolders();
     void headerDragsTheWindowAndCloseEndsTheProgram();
 
-private:
+  private:
     void Click(QPoint p, int button = 1, int repeat = 1);
     [[nodiscard]] QString ShellLog() const;
     [[nodiscard]] QPoint WindowPosition() const;
@@ -141,7 +147,7 @@ void RealWindowTests::picturesTabAndRowsOpenFolders() {
     QTRY_VERIFY_WITH_TIMEOUT(ShellLog().contains(QStringLiteral("/Data/Pictures")), 5000);
     QVERIFY(ShellLog().startsWith(QStringLiteral("file:///")));
 
-    Click(PanelPoint(WindowAt, 40, 51)); // Menu1
+    Click(PanelPoint(WindowAt, 40, 51));        // Menu1
     Click(PanelPoint(WindowAt, 194, 49), 1, 2); // a double click on row slot 1
     QTRY_VERIFY_WITH_TIMEOUT(ShellLog().contains(QStringLiteral("/Data/Java/Data/")), 5000);
 }
