@@ -682,10 +682,10 @@ void TForm1::ShowSelectedItem() {
 
     if (preview != lastPreviewPath_) {
         lastPreviewPath_ = preview;
-        if (catalogue::FileExists(preview)) {
+        if (const auto file = catalogue::FindFile(preview)) {
             ImageShot->show();
             LabelPodScreenwotom->hide();
-            ImageShot->LoadFromFile(catalogue::HostPath(preview));
+            ImageShot->LoadFromFile(*file);
         } else {
             ImageShot->hide();
             LabelPodScreenwotom->setVisible(info.ShowsPlaceholder);

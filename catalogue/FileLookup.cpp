@@ -159,12 +159,19 @@ fs::path HostPath(std::string_view path1251, const fs::path& base) {
     }
 }
 
-bool FileExists(std::string_view path1251, const fs::path& base) {
+std::optional<fs::path> FindFile(std::string_view path1251, const fs::path& base) {
     try {
-        return IsKind(Resolve(path1251, base, Kind::File), Kind::File);
+        fs::path found = Resolve(path1251, base, Kind::File);
+        if (IsKind(found, Kind::File)) {
+            return found;
+        }
     } catch (...) {
-        return false;
     }
+    return std::nullopt;
+}
+
+bool FileExists(std::string_view path1251, const fs::path& base) {
+    return FindFile(path1251, base).has_value();
 }
 
 bool FolderExists(std::string_view path1251, const fs::path& base) {

@@ -15,6 +15,9 @@ namespace catalogue {
 [[nodiscard]] std::filesystem::path HostPath(std::string_view path1251,
                                              const std::filesystem::path& base = {});
 
+// The regular file (not a folder) found for the path text, if there is one.
+[[nodiscard]] std::optional<std::filesystem::path> FindFile(std::string_view path1251,
+                                                           const std::filesystem::path& base = {});
 // True when a regular file (not a folder) is found for the path text.
 [[nodiscard]] bool FileExists(std::string_view path1251, const std::filesystem::path& base = {});
 // True when a folder is found for the path text.
