@@ -1,22 +1,38 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs the whole test suite.
 #   ./test.sh             Release build in build/
-#   ./test.sh --sanitize  ASan/UBSan/LSan build in build-sanitize/
+#   ./test.sh --sanitize  AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer build in
+#                         build-sanitize/ (-O1, line tables, no benchmarks); any report fails
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 
 dir=build
 args=(-DCMAKE_BUILD_TYPE=Release)
+sanitize=false
 if [ "${1:-}" = "--sanitize" ]; then
+    sanitize=true
     dir=build-sanitize
-    args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCB_SANITIZE=ON -DCB_BENCHMARKS=OFF)
-    export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1"
-    export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-    export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+    args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCB_SANITIZE=ON -DCB_BENCHMARKS=OFF
+          "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+          "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
+    # Exported before the build too: the build runs the sample generator and lists the tests.
+    source scripts/sanitizer-env.sh
 fi
 
 cmake -S . -B "$dir" "${args[@]}" >/dev/null
 cmake --build "$dir" -j2
 cd "$dir"
-ctest --output-on-failure -j2
+status=0
+ctest --output-on-failure -j2 || status=$?
+
+# A report from a process that no test waits for (the browser that the window test starts and
+# ends) would not fail its test; the reports are in the log all the same.
+if $sanitize && grep -qE 'SUMMARY: (Address|UndefinedBehavior|Leak)Sanitizer|runtime error:' \
+        Testing/Temporary/LastTest.log; then
+    echo "Sanitizer reports in $dir/Testing/Temporary/LastTest.log:" >&2
+    grep -E -B2 -A30 'ERROR: (Address|Leak)Sanitizer|runtime error:' \
+        Testing/Temporary/LastTest.log >&2 || true
+    status=1
+fi
+exit "$status"

@@ -44,7 +44,9 @@ void TForm2::FormActivate() {
         return;
     }
     const std::string path = pathSource_();
-    Image1->LoadFromFile(catalogue::HostPath(path));
+    // The file the main window found, even where a folder's name differs from it only in case.
+    const auto file = catalogue::FindFile(path);
+    Image1->LoadFromFile(file ? *file : catalogue::HostPath(path));
     FitToPicture();
 }
 

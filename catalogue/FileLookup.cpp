@@ -174,12 +174,19 @@ bool FileExists(std::string_view path1251, const fs::path& base) {
     return FindFile(path1251, base).has_value();
 }
 
-bool FolderExists(std::string_view path1251, const fs::path& base) {
+std::optional<fs::path> FindFolder(std::string_view path1251, const fs::path& base) {
     try {
-        return IsKind(Resolve(path1251, base, Kind::Folder), Kind::Folder);
+        fs::path found = Resolve(path1251, base, Kind::Folder);
+        if (IsKind(found, Kind::Folder)) {
+            return found;
+        }
     } catch (...) {
-        return false;
     }
+    return std::nullopt;
+}
+
+bool FolderExists(std::string_view path1251, const fs::path& base) {
+    return FindFolder(path1251, base).has_value();
 }
 
 } // namespace catalogue

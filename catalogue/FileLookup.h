@@ -17,9 +17,12 @@ namespace catalogue {
 
 // The regular file (not a folder) found for the path text, if there is one.
 [[nodiscard]] std::optional<std::filesystem::path> FindFile(std::string_view path1251,
-                                                           const std::filesystem::path& base = {});
+                                                            const std::filesystem::path& base = {});
 // True when a regular file (not a folder) is found for the path text.
 [[nodiscard]] bool FileExists(std::string_view path1251, const std::filesystem::path& base = {});
+// The folder found for the path text, if there is one.
+[[nodiscard]] std::optional<std::filesystem::path>
+FindFolder(std::string_view path1251, const std::filesystem::path& base = {});
 // True when a folder is found for the path text.
 [[nodiscard]] bool FolderExists(std::string_view path1251, const std::filesystem::path& base = {});
 

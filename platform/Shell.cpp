@@ -7,8 +7,11 @@
 namespace platform {
 
 void Shell::OpenFolder(std::string_view path1251) {
+    // The folder itself, even where a file beside it differs from its name only in case.
+    const std::filesystem::path here = std::filesystem::current_path();
+    const auto folder = catalogue::FindFolder(path1251, here);
     std::filesystem::path absolute =
-        std::filesystem::absolute(catalogue::HostPath(path1251, std::filesystem::current_path()))
+        std::filesystem::absolute(folder ? *folder : catalogue::HostPath(path1251, here))
             .lexically_normal();
     // "Data/Soft/" names the same folder as "Data/Soft".
     if (!absolute.has_filename() && absolute.has_relative_path()) {
