@@ -67,6 +67,17 @@ TEST_F(FileLookupTest, MatchesEachComponentIgnoringCase) {
         const std::string text = Cp(c.text);
         EXPECT_EQ(catalogue::FileExists(text, root), c.file);
         EXPECT_EQ(catalogue::FolderExists(text, root), c.folder);
+        // What is found is of the kind asked for, also beside a name of the other kind.
+        const auto file = catalogue::FindFile(text, root);
+        ASSERT_EQ(file.has_value(), c.file);
+        if (file) {
+            EXPECT_TRUE(fs::is_regular_file(*file));
+        }
+        const auto folder = catalogue::FindFolder(text, root);
+        ASSERT_EQ(folder.has_value(), c.folder);
+        if (folder) {
+            EXPECT_TRUE(fs::is_directory(*folder));
+        }
         if (c.host != nullptr) {
             EXPECT_EQ(catalogue::HostPath(text, root), root / c.host);
         }
