@@ -18,12 +18,12 @@ struct Rgb {
     int b;
 };
 
-Rgb PixelAt(const JpegSpec& spec, int x, int y) {
-    if (x < spec.size.width() / 2 && y < spec.size.height() / 2) {
+Rgb PixelAt(const JpegPicture& wanted, int x, int y) {
+    if (x < wanted.size.width() / 2 && y < wanted.size.height() / 2) {
         return {255, 255, 255};
     }
-    Rgb p{spec.fill.red(), spec.fill.green(), spec.fill.blue()};
-    if (spec.texture) {
+    Rgb p{wanted.fill.red(), wanted.fill.green(), wanted.fill.blue()};
+    if (wanted.texture) {
         // A fixed hash of the position: noise of ±15 that no DCT block can code cheaply.
         const unsigned h = (unsigned(x) * 73856093U) ^ (unsigned(y) * 19349663U);
         const int d = int((h >> 7) % 31U) - 15;
@@ -32,8 +32,8 @@ Rgb PixelAt(const JpegSpec& spec, int x, int y) {
     return p;
 }
 
-void PutPixel(const JpegSpec& spec, const Rgb& p, JSAMPLE* out) {
-    switch (spec.color) {
+void PutPixel(const JpegPicture& wanted, const Rgb& p, JSAMPLE* out) {
+    switch (wanted.color) {
     case JpegColor::Rgb:
         out[0] = JSAMPLE(p.r);
         out[1] = JSAMPLE(p.g);
@@ -58,7 +58,7 @@ void PutPixel(const JpegSpec& spec, const Rgb& p, JSAMPLE* out) {
 
 } // namespace
 
-QByteArray EncodeJpeg(const JpegSpec& spec) {
+QByteArray EncodeJpeg(const JpegPicture& wanted) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr errors{};
     cinfo.err = jpeg_std_error(&errors);
@@ -67,9 +67,9 @@ QByteArray EncodeJpeg(const JpegSpec& spec) {
     unsigned long size = 0;
     jpeg_mem_dest(&cinfo, &buffer, &size);
 
-    cinfo.image_width = JDIMENSION(spec.size.width());
-    cinfo.image_height = JDIMENSION(spec.size.height());
-    switch (spec.color) {
+    cinfo.image_width = JDIMENSION(wanted.size.width());
+    cinfo.image_height = JDIMENSION(wanted.size.height());
+    switch (wanted.color) {
     case JpegColor::Rgb:
         cinfo.input_components = 3;
         cinfo.in_color_space = JCS_RGB;
@@ -84,24 +84,25 @@ QByteArray EncodeJpeg(const JpegSpec& spec) {
         break;
     }
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, spec.quality, TRUE);
-    if (spec.progressive) {
+    jpeg_set_quality(&cinfo, wanted.quality, TRUE);
+    if (wanted.progressive) {
         jpeg_simple_progression(&cinfo);
     }
-    if (!spec.exif.isEmpty()) {
+    if (!wanted.exif.isEmpty()) {
         cinfo.write_JFIF_header = FALSE; // as a camera writes it: EXIF in place of JFIF
     }
     jpeg_start_compress(&cinfo, TRUE);
-    if (!spec.exif.isEmpty()) {
+    if (!wanted.exif.isEmpty()) {
         jpeg_write_marker(&cinfo, JPEG_APP0 + 1,
-                          reinterpret_cast<const JOCTET*>(spec.exif.constData()),
-                          unsigned(spec.exif.size()));
+                          reinterpret_cast<const JOCTET*>(wanted.exif.constData()),
+                          unsigned(wanted.exif.size()));
     }
-    std::vector<JSAMPLE> row(std::size_t(spec.size.width()) * std::size_t(cinfo.input_components));
+    std::vector<JSAMPLE> row(std::size_t(wanted.size.width()) *
+                             std::size_t(cinfo.input_components));
     while (cinfo.next_scanline < cinfo.image_height) {
         const int y = int(cinfo.next_scanline);
-        for (int x = 0; x < spec.size.width(); ++x) {
-            PutPixel(spec, PixelAt(spec, x, y),
+        for (int x = 0; x < wanted.size.width(); ++x) {
+            PutPixel(wanted, PixelAt(wanted, x, y),
                      row.data() + std::size_t(x) * std::size_t(cinfo.input_components));
         }
         JSAMPROW rows[1] = {row.data()};

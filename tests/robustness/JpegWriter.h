@@ -11,7 +11,7 @@ enum class JpegColor { Rgb, Gray, Cmyk };
 // A picture to encode: `fill` with a white top-left quarter, so that both colours can be looked
 // for where the picture is drawn; `texture` adds a fine pattern that makes decoding as costly as
 // for a photograph.
-struct JpegSpec {
+struct JpegPicture {
     QSize size;
     QColor fill = Qt::darkCyan;
     JpegColor color = JpegColor::Rgb;
@@ -23,7 +23,7 @@ struct JpegSpec {
 
 // The JPEG file, encoded by libjpeg row by row, so a large picture never lies in memory whole.
 // CMYK is stored as Adobe applications store it (inverted, with an Adobe segment).
-[[nodiscard]] QByteArray EncodeJpeg(const JpegSpec& spec);
+[[nodiscard]] QByteArray EncodeJpeg(const JpegPicture& wanted);
 
 // The same file with its frame header claiming `size`; the coded data are left as they are.
 // Empty when the file has no frame header.

@@ -40,7 +40,7 @@
 #endif
 
 using robustness::JpegColor;
-using robustness::JpegSpec;
+using robustness::JpegPicture;
 
 namespace {
 
@@ -685,13 +685,13 @@ void RobustnessTests::pictures_data() {
 
     const auto small = [](const QColor& fill, JpegColor color = JpegColor::Rgb,
                           bool progressive = false, const QByteArray& exif = {}) {
-        JpegSpec spec;
-        spec.size = QSize(160, 120);
-        spec.fill = fill;
-        spec.color = color;
-        spec.progressive = progressive;
-        spec.exif = exif;
-        return robustness::EncodeJpeg(spec);
+        JpegPicture wanted;
+        wanted.size = QSize(160, 120);
+        wanted.fill = fill;
+        wanted.color = color;
+        wanted.progressive = progressive;
+        wanted.exif = exif;
+        return robustness::EncodeJpeg(wanted);
     };
     const QColor teal = QColor(Qt::darkCyan);
     const QColor red(Qt::red);
@@ -762,10 +762,10 @@ void RobustnessTests::pictures_data() {
          .fixture = "large.jpg",
          .make =
              [] {
-                 JpegSpec spec;
-                 spec.size = QSize(12000, 9000);
-                 spec.quality = 40;
-                 return robustness::EncodeJpeg(spec);
+                 JpegPicture wanted;
+                 wanted.size = QSize(12000, 9000);
+                 wanted.quality = 40;
+                 return robustness::EncodeJpeg(wanted);
              },
          .size = {12000, 9000},
          .large = true},
@@ -1011,12 +1011,12 @@ void SoakTest::soak() {
     }
     c.WriteCatalogue(lines);
     for (int k = 0; k < Pictures; ++k) {
-        JpegSpec spec;
-        spec.size = QSize(1600 + 8 * k, 1200);
-        spec.fill = QColor::fromHsv(k * 360 / Pictures, 200, 200);
-        spec.texture = true;
+        JpegPicture wanted;
+        wanted.size = QSize(1600 + 8 * k, 1200);
+        wanted.fill = QColor::fromHsv(k * 360 / Pictures, 200, 200);
+        wanted.texture = true;
         c.WriteBytes(QStringLiteral("Data/pictures/p%1/foto.jpg").arg(k),
-                     robustness::EncodeJpeg(spec));
+                     robustness::EncodeJpeg(wanted));
     }
     for (const auto& [category, count] : {std::pair{QStringLiteral("classical midis"), Items},
                                           std::pair{QStringLiteral("Folk MIDI"), 50}}) {
