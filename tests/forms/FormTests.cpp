@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "Assets.h"
+#include "Browser.h"
 #include "Collection.h"
 #include "Label.h"
 #include "Picture.h"
@@ -23,7 +24,6 @@ using platform::TLabel;
 
 namespace {
 
-const QColor Selected(251, 197, 6);
 const QColor Plain(26, 0, 0);
 
 QString Num(int i) {
@@ -39,49 +39,7 @@ QStringList Items(const QString& code, int count, const QString& prefix = QStrin
     return lines;
 }
 
-// The browser with its viewer, its shell requests recorded and its failures collected.
-struct Browser {
-    std::vector<QUrl> shellLog;
-    QStringList errors;
-    TForm1 form;
-    TForm2* viewer = nullptr;
-
-    Browser() {
-        form.SetShell(std::make_unique<RecordingShell>(&shellLog));
-        viewer = new TForm2(&form);
-        viewer->SetPathSource([this] { return form.FullPicturePath(); });
-        form.SetViewer(viewer);
-        platform::Application::Instance()->SetErrorSink([this](const QString& m) { errors << m; });
-    }
-    ~Browser() { platform::Application::Instance()->SetErrorSink({}); }
-
-    [[nodiscard]] const platform::ListModel& Model() const {
-        return form.bsSkinStringGrid1->Model();
-    }
-    // The slots drawn in the selected row style, from 1.
-    [[nodiscard]] QList<int> HighlightedSlots() const {
-        QList<int> lit;
-        for (int s = 0; s < form1::SlotCount; ++s) {
-            const TLabel* slot = form.Slots[s];
-            if (slot->FontColor() == Selected && (slot->Style() & platform::fsBold)) {
-                lit << s + 1;
-            }
-        }
-        return lit;
-    }
-    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(form.bsSkinStringGrid1, Qt::Key(key), modifiers);
-    }
-    void Click(int slot) {
-        QTest::mouseClick(form.Slots[slot - 1], Qt::LeftButton, {}, QPoint(2, 2));
-    }
-    // As a window system delivers it: press, release, then the second press as a double click.
-    void DoubleClick(int slot) {
-        Click(slot);
-        QTest::mouseDClick(form.Slots[slot - 1], Qt::LeftButton, {}, QPoint(2, 2));
-        QTest::mouseRelease(form.Slots[slot - 1], Qt::LeftButton, {}, QPoint(2, 2));
-    }
-};
+using Browser = TestBrowser;
 
 bool Shown(const QWidget* w) {
     return !w->isHidden();

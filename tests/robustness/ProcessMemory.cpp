@@ -7,13 +7,6 @@
 #include <malloc.h>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define CB_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CB_ASAN 1
-#endif
-#endif
 #ifdef CB_ASAN
 // From the sanitizer's public interface (sanitizer/allocator_interface.h, not installed with GCC).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();

@@ -2,6 +2,16 @@
 
 #include <QtGlobal>
 
+// CB_ASAN: built with AddressSanitizer (GCC or clang), where memory is counted differently and
+// everything runs slower.
+#if defined(__SANITIZE_ADDRESS__)
+#define CB_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CB_ASAN 1
+#endif
+#endif
+
 namespace robustness {
 
 // Resident memory of this process now, in bytes (from /proc/self/statm); -1 when unknown.

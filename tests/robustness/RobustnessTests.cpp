@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "Assets.h"
+#include "Browser.h"
 #include "Catalogue.h"
 #include "Collection.h"
 #include "Encoding.h"
@@ -31,13 +32,6 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define CB_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CB_ASAN 1
-#endif
-#endif
 
 using robustness::JpegColor;
 using robustness::JpegPicture;
@@ -45,8 +39,6 @@ using robustness::JpegPicture;
 namespace {
 
 constexpr qint64 MB = 1024 * 1024;
-
-const QColor Selected(251, 197, 6);
 
 QString Num(int i, int width = 3) {
     return QStringLiteral("%1").arg(i, width, 10, QLatin1Char('0'));
@@ -57,46 +49,13 @@ QString Decoded(const QByteArray& bytes1251) {
         std::string_view(bytes1251.constData(), size_t(bytes1251.size()))));
 }
 
-// The browser with its viewer, its failures collected. By default its shell requests are
-// recorded by RecordingShell; with `realShell` they go to the desktop services.
-struct Browser {
-    std::vector<QUrl> shellLog;
-    QStringList errors;
-    TForm1 form;
-    TForm2* viewer = nullptr;
-
-    explicit Browser(bool realShell = false) {
-        if (!realShell) {
-            form.SetShell(std::make_unique<RecordingShell>(&shellLog));
-        }
-        viewer = new TForm2(&form);
-        viewer->SetPathSource([this] { return form.FullPicturePath(); });
-        form.SetViewer(viewer);
-        platform::Application::Instance()->SetErrorSink([this](const QString& m) { errors << m; });
-    }
-    ~Browser() { platform::Application::Instance()->SetErrorSink({}); }
-    Browser(const Browser&) = delete;
-    Browser& operator=(const Browser&) = delete;
+// The shared test browser with the steps these tests take beyond it.
+struct Browser : TestBrowser {
+    using TestBrowser::TestBrowser;
 
     // What the window's first activation does: the start-up routine, its failure reported.
     void Activate() {
         platform::Guarded([this] { form.FormActivate(); });
-    }
-    [[nodiscard]] const platform::ListModel& Model() const {
-        return form.bsSkinStringGrid1->Model();
-    }
-    [[nodiscard]] QList<int> HighlightedSlots() const {
-        QList<int> lit;
-        for (int s = 0; s < form1::SlotCount; ++s) {
-            const platform::TLabel* slot = form.Slots[s];
-            if (slot->FontColor() == Selected && (slot->Style() & platform::fsBold)) {
-                lit << s + 1;
-            }
-        }
-        return lit;
-    }
-    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(form.bsSkinStringGrid1, Qt::Key(key), modifiers);
     }
     void Section(int section) {
         QTest::mousePress(form.Menus[section - 1], Qt::LeftButton, {}, QPoint(2, 2));
@@ -104,14 +63,6 @@ struct Browser {
     // A tab caption may be empty and zero pixels wide; its handler runs as a click runs it.
     void Tab(int tab) {
         platform::Guarded([this, tab] { form.ppunktClick(tab); });
-    }
-    void Click(int slot) {
-        QTest::mouseClick(form.Slots[slot - 1], Qt::LeftButton, {}, QPoint(2, 2));
-    }
-    void DoubleClick(int slot) {
-        Click(slot);
-        QTest::mouseDClick(form.Slots[slot - 1], Qt::LeftButton, {}, QPoint(2, 2));
-        QTest::mouseRelease(form.Slots[slot - 1], Qt::LeftButton, {}, QPoint(2, 2));
     }
     // The viewer as it becomes active, reading `path` (a collection path text).
     void View(const std::string& path) {
