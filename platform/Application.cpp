@@ -1,5 +1,7 @@
 #include "Application.h"
 
+#include "Identity.h"
+
 #include <QHelpEvent>
 #include <QMessageBox>
 #include <QToolTip>
@@ -9,6 +11,12 @@
 namespace platform {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    // The names the desktop shows: the error box's caption, the window's title in taskbars and
+    // the compositor's match with the installed desktop entry and its icon.
+    setApplicationName(QString::fromLatin1(identity::ProgramName));
+    setApplicationDisplayName(QString::fromUtf8(identity::DisplayName));
+    setApplicationVersion(QString::fromLatin1(identity::Version));
+    setDesktopFileName(QString::fromLatin1(identity::AppId));
     // Application-wide filter: sees every tool-tip request before the widget's default showing.
     installEventFilter(this);
 }
