@@ -1,10 +1,78 @@
 #include "Application.h"
 #include "Assets.h"
+#include "StartOptions.h"
 #include "Unit1Tulix.h"
 #include "Unit2Tulix.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace {
+
+// The folder argument's own bytes, so that a name that is no UTF-8 is still found.
+std::filesystem::path ArgumentBytes(int argc, char** argv, const QString& text) {
+    for (int i = argc - 1; i > 0; --i) {
+        if (QString::fromLocal8Bit(argv[i]) == text) {
+            return argv[i];
+        }
+    }
+    return QFile::encodeName(text).toStdString();
+}
+
+int Refuse(const QString& line) {
+    std::fprintf(stderr, "%s\n", qUtf8Printable(line));
+    return 2;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-    platform::Application application(argc, argv);
+    // The command line is read before anything needs a screen: --help, --version and a folder
+    // that is not there are answered without a display and without a window.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    const app::StartOptions options = app::ParseCommandLine(arguments);
+    switch (options.action) {
+    case app::StartOptions::Action::Help:
+    case app::StartOptions::Action::Version:
+        std::fputs(qUtf8Printable(options.message), stdout);
+        return 0;
+    case app::StartOptions::Action::Fail:
+        return Refuse(options.message);
+    case app::StartOptions::Action::Run:
+        break;
+    }
+    if (!options.collection.isEmpty()) {
+        const QString error =
+            app::EnterFolder(ArgumentBytes(argc, argv, options.collection), options.collection);
+        if (!error.isEmpty()) {
+            return Refuse(error);
+        }
+    }
+
+    // Qt's own options are not read: the command line has been read above, and a COLLECTION
+    // named like one of them must not be taken for it. The environment (QT_QPA_PLATFORM, ...)
+    // serves instead.
+    int applicationArgc = 1;
+    platform::Application application(applicationArgc, argv);
+    if (options.choose) {
+        const QString folder = QFileDialog::getExistingDirectory(
+            nullptr, QStringLiteral("Choose the collection's folder"),
+            app::ChooserStartFolder(qEnvironmentVariable("USER"), QDir::homePath(),
+                                    [](const QString& path) { return QFileInfo(path).isDir(); }));
+        if (folder.isEmpty()) {
+            return 0;
+        }
+        const QString error = app::EnterFolder(QFile::encodeName(folder).toStdString(), folder);
+        if (!error.isEmpty()) {
+            return Refuse(error);
+        }
+    }
     cb_init_assets();
 
     TForm1 Form1;

@@ -6,3 +6,4 @@ int RunListModelTests(int argc, char** argv);
 int RunWidgetsTests(int argc, char** argv);
 int RunListControlsTests(int argc, char** argv);
 int RunShellTests(int argc, char** argv);
+int RunStartOptionsTests(int argc, char** argv);

@@ -15,6 +15,7 @@ constexpr Suite Suites[] = {
     {"WidgetsTest", RunWidgetsTests},
     {"ListControlsTest", RunListControlsTests},
     {"ShellTest", RunShellTests},
+    {"StartOptionsTest", RunStartOptionsTests},
 };
 
 } // namespace

@@ -1,0 +1,127 @@
+#include "StartOptions.h"
+
+#include "Identity.h"
+
+#include <QCommandLineParser>
+#include <system_error>
+
+namespace app {
+namespace {
+
+QString ProgramName() {
+    return QString::fromLatin1(identity::ProgramName);
+}
+
+// A message for standard error stays one line whatever the folder's name holds.
+QString OneLine(QString text) {
+    for (QChar& c : text) {
+        if (c.category() == QChar::Other_Control) {
+            c = QLatin1Char('?');
+        }
+    }
+    return ProgramName() + QStringLiteral(": ") + text;
+}
+
+QString HelpText(const QCommandLineParser& parser) {
+    QString text = parser.helpText();
+    // The parser runs before the application object exists and then cannot name the program.
+    text.replace(0, text.indexOf(QStringLiteral(" [options]")),
+                 QStringLiteral("Usage: ") + ProgramName());
+    text += QStringLiteral(
+        "\nExit status: 0 when the window is closed or the chooser is cancelled, 2 when\n"
+        "COLLECTION is no folder that can be opened or the command line is wrong.\n");
+    return text;
+}
+
+} // namespace
+
+StartOptions ParseCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Browses the catalogue of a content collection kept in folders: software, Java\n"
+        "applications, melodies, manuals, articles, pictures and video. The collection's\n"
+        "root folder holds the catalogue files in DB and the content in Data; the browser\n"
+        "shows the items by section and tab, with a preview picture and a description,\n"
+        "and opens an item's folder in the file manager. It writes nothing."));
+    // The parser's own help option would also offer Qt's options, which are not read here.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Shows this help and ends."));
+    const QCommandLineOption version(
+        {QStringLiteral("v"), QStringLiteral("version")},
+        QStringLiteral("Shows the program's name and version and ends."));
+    const QCommandLineOption choose(
+        QStringLiteral("choose"),
+        QStringLiteral("Without a COLLECTION, asks for the collection's folder in a folder "
+                       "chooser that opens where removable media are mounted (/media/$USER or "
+                       "/run/media/$USER), else in the home folder. Cancel ends the program."));
+    parser.addOptions({help, version, choose});
+    parser.addPositionalArgument(
+        QStringLiteral("COLLECTION"),
+        QStringLiteral("The collection's root folder, the one that holds DB and Data. Without it, "
+                       "the working folder is the collection."),
+        QStringLiteral("[COLLECTION]"));
+
+    StartOptions options;
+    const auto fail = [&options](const QString& why) {
+        options.action = StartOptions::Action::Fail;
+        options.message =
+            OneLine(why + QStringLiteral(" See ") + ProgramName() + QStringLiteral(" --help."));
+        return options;
+    };
+    if (!parser.parse(arguments)) {
+        return fail(parser.errorText());
+    }
+    if (parser.isSet(help)) {
+        options.action = StartOptions::Action::Help;
+        options.message = HelpText(parser);
+        return options;
+    }
+    if (parser.isSet(version)) {
+        options.action = StartOptions::Action::Version;
+        options.message = ProgramName() + QLatin1Char(' ') +
+                          QString::fromLatin1(identity::Version) + QLatin1Char('\n');
+        return options;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1) {
+        return fail(QStringLiteral("More than one COLLECTION given."));
+    }
+    if (!positional.isEmpty()) {
+        options.collection = positional.first();
+    }
+    options.choose = parser.isSet(choose) && positional.isEmpty();
+    return options;
+}
+
+QString EnterFolder(const std::filesystem::path& folder, const QString& shown) {
+    const auto cannotOpen = [&shown](const std::error_code& error) {
+        return OneLine(QStringLiteral("cannot open the folder ") + shown + QStringLiteral(": ") +
+                       QString::fromLocal8Bit(error.message().c_str()));
+    };
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(folder, error);
+    if (!std::filesystem::exists(status)) {
+        const bool absent = !error || error == std::errc::no_such_file_or_directory ||
+                            error == std::errc::not_a_directory;
+        return absent ? OneLine(QStringLiteral("no such folder: ") + shown) : cannotOpen(error);
+    }
+    if (!std::filesystem::is_directory(status)) {
+        return OneLine(QStringLiteral("not a folder: ") + shown);
+    }
+    std::filesystem::current_path(folder, error);
+    return error ? cannotOpen(error) : QString();
+}
+
+QString ChooserStartFolder(const QString& user, const QString& home,
+                           const std::function<bool(const QString&)>& isFolder) {
+    if (!user.isEmpty()) {
+        for (const QString& media : {QStringLiteral("/media/"), QStringLiteral("/run/media/")}) {
+            if (isFolder(media + user)) {
+                return media + user;
+            }
+        }
+    }
+    return home;
+}
+
+} // namespace app
