@@ -161,3 +161,47 @@ TEST_F(CatalogueCheckTest, BadUsageExitsWithTwo) {
 }
 
 } // namespace
+
+// Desktops offer to run an autostart file from a medium's root; the report says which one the
+// collection has, and points to the browser's template when there is none.
+TEST_F(CatalogueCheckTest, AutorunAtTheRoot) {
+    const struct {
+        const char* file; // made at the root; empty: none
+        bool isFolder;
+        const char* found; // the report's name for it; empty: none
+    } cases[] = {
+        {"", false, ""},
+        {"autorun.sh", false, "autorun.sh"},
+        {".autorun", false, ".autorun"},
+        {"autorun", false, "autorun"},
+        {"autorun.sh", true, ""},
+        {"AUTORUN.SH", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.isFolder ? " (a folder)" : ""));
+        const fs::path made = dir_.Path() / c.file;
+        if (c.isFolder) {
+            fs::create_directory(made);
+        } else if (*c.file != '\0') {
+            testsupport::WriteFile(made, "#!/bin/sh\n");
+        }
+
+        const Outcome json = Check(dir_.Path(), "--json");
+        const QJsonObject top =
+            QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).object();
+        ASSERT_TRUE(top.contains("autorun")) << json.out;
+        const Outcome text = Check(dir_.Path(), "");
+        if (*c.found == '\0') {
+            EXPECT_TRUE(top["autorun"].isNull());
+            EXPECT_NE(text.out.find("Autorun: none."), std::string::npos) << text.out;
+            EXPECT_NE(text.out.find("autorun.sh in its source"), std::string::npos) << text.out;
+        } else {
+            EXPECT_EQ(top["autorun"].toString().toStdString(), c.found);
+            EXPECT_NE(text.out.find(std::string("Autorun: ") + c.found + "\n"), std::string::npos)
+                << text.out;
+        }
+        if (*c.file != '\0') {
+            fs::remove(made);
+        }
+    }
+}

@@ -1,5 +1,6 @@
 #include "CheckReport.h"
 
+#include "Autorun.h"
 #include "CategoryTable.h"
 #include "Encoding.h"
 #include "FileLookup.h"
@@ -53,6 +54,19 @@ void WriteJsonOrigins(std::ostream& out, const std::vector<catalogue::LineOrigin
     out << (lines.empty() ? "]" : "\n  ]");
 }
 
+// A disc without an autostart file does not offer the browser when it is inserted.
+void WriteAutorun(std::ostream& out, const CheckResult& result) {
+    if (result.autorun) {
+        out << "\nAutorun: " << *result.autorun << '\n';
+        return;
+    }
+    out << "\nAutorun: none. Desktops offer to start the browser when a disc is inserted if its\n"
+           "root holds an autorun.sh: copy the browser's template there ("
+        << (result.autorunTemplate ? result.autorunTemplate->string()
+                                   : std::string("tools/autorun/autorun.sh in its source"))
+        << ").\n";
+}
+
 } // namespace
 
 CheckResult RunCheck(const std::filesystem::path& root) {
@@ -65,6 +79,10 @@ CheckResult RunCheck(const std::filesystem::path& root) {
         result.report = {};
     }
     FindMissing(result, root);
+    result.autorun = FindAutorun(root);
+    if (!result.autorun) {
+        result.autorunTemplate = InstalledAutorunTemplate();
+    }
     return result;
 }
 
@@ -97,6 +115,8 @@ void WriteText(std::ostream& out, const CheckResult& result) {
             << Utf8From1251(cat.Category(m.category).Name(m.item)) << "): " << m.kind << ' '
             << Utf8From1251(m.path) << '\n';
     }
+
+    WriteAutorun(out, result);
 
     if (result.error) {
         out << "\nLoad error: " << *result.error << " (" << Utf8From1251(result.errorFile) << ")\n";
@@ -145,7 +165,9 @@ void WriteJson(std::ostream& out, const CheckResult& result) {
             << ", \"kind\": " << JsonString(m.kind)
             << ", \"path\": " << JsonString(Utf8From1251(m.path)) << '}';
     }
-    out << (result.missing.empty() ? "]" : "\n  ]") << "\n}\n";
+    out << (result.missing.empty() ? "]" : "\n  ]");
+    out << ",\n  \"autorun\": " << (result.autorun ? JsonString(*result.autorun) : "null")
+        << "\n}\n";
 }
 
 std::string JsonString(std::string_view utf8) {

@@ -25,6 +25,8 @@ struct CheckResult {
     std::optional<std::string> error; // the error box's message, with its full stop
     std::string errorFile;
     std::vector<MissingPath> missing;
+    std::optional<std::string> autorun; // the autostart file at the root, if any (Autorun.h)
+    std::optional<std::filesystem::path> autorunTemplate;
 };
 
 // Loads the collection at `root` as the browser does and looks up every item's paths.

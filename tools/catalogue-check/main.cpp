@@ -1,4 +1,5 @@
 #include "CheckReport.h"
+#include "Identity.h"
 
 #include <filesystem>
 #include <iostream>
@@ -8,11 +9,23 @@
 
 namespace {
 
+// In the form of the browser's own --help.
 constexpr std::string_view Usage =
-    "Usage: catalogue-check [--json] [COLLECTION-ROOT]\n"
-    "Loads the catalogue of a collection (default: the working folder) as the browser does and\n"
-    "lists its menu, about texts, categories, lines that yield no item, folded equal lines,\n"
-    "missing item folders and pictures, and the load error if any. Writes no file.\n"
+    "Usage: catalogue-check [options] [COLLECTION]\n"
+    "Loads the catalogue of a collection as the browser does and lists its menu, about\n"
+    "texts, categories, lines that yield no item, folded equal lines, missing item\n"
+    "folders and pictures, whether the collection's root offers the browser when its\n"
+    "disc is inserted (autorun.sh), and the load error if any. Writes no file.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     Shows this help and ends.\n"
+    "  -v, --version  Shows the program's name and version and ends.\n"
+    "  --json         Writes the report as JSON, for scripts.\n"
+    "\n"
+    "Arguments:\n"
+    "  COLLECTION     The collection's root folder. Without it, the working folder is\n"
+    "                 the collection.\n"
+    "\n"
     "Exit status: 0 loaded, 1 load error, 2 bad usage.\n";
 
 int BadUsage(std::string_view why) {
@@ -31,6 +44,9 @@ int main(int argc, char** argv) {
             json = true;
         } else if (arg == "--help" || arg == "-h") {
             std::cout << Usage;
+            return 0;
+        } else if (arg == "--version" || arg == "-v") {
+            std::cout << "catalogue-check " << identity::Version << '\n';
             return 0;
         } else if (arg.size() > 1 && arg.front() == '-') {
             return BadUsage("unknown option " + std::string(arg));
