@@ -1,11 +1,13 @@
 #include "Artwork.h"
 
+#include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QSvgGenerator>
 
 namespace artwork {
 namespace {
@@ -258,6 +260,43 @@ QImage ScrollArrowPicture(bool up) {
     p.drawPath(arrow);
     p.end();
     return image;
+}
+
+namespace {
+
+// The icon is drawn in a square of 64 units whatever its size, so that its outline and details
+// keep their proportions from 48 pixels up.
+constexpr int IconUnits = 64;
+
+void PaintIcon(QPainter& p) {
+    p.setRenderHint(QPainter::Antialiasing);
+    DrawLogo(p, QRectF(2, 2, IconUnits - 4, IconUnits - 4), 1.0);
+}
+
+} // namespace
+
+QImage IconPicture(int size) {
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.scale(qreal(size) / IconUnits, qreal(size) / IconUnits);
+    PaintIcon(p);
+    p.end();
+    return image;
+}
+
+QByteArray IconSvg() {
+    QBuffer buffer;
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(QSize(IconUnits, IconUnits));
+    svg.setViewBox(QRect(0, 0, IconUnits, IconUnits));
+    svg.setResolution(96); // 64 units are 64 pixels at the desktop's usual 96 dots per inch
+    svg.setTitle(QStringLiteral("Catalogue Browser"));
+    QPainter p(&svg);
+    PaintIcon(p);
+    p.end();
+    return buffer.data();
 }
 
 } // namespace artwork

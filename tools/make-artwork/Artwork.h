@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 
 // The window's artwork. Every picture is drawn from the same scene, so the pieces that lie side by
@@ -13,5 +14,9 @@ namespace artwork {
 [[nodiscard]] QImage SectionMarkerPicture();      // 27 x 31, over the button's left end
 [[nodiscard]] QImage CornerPicture();             // 52 x 41, minimise and close glyphs
 [[nodiscard]] QImage ScrollArrowPicture(bool up); // 9 x 6 with transparency, for the skin
+
+// The program's icon for the desktop: the header's logo on a transparent ground.
+[[nodiscard]] QImage IconPicture(int size); // size x size
+[[nodiscard]] QByteArray IconSvg();         // the same drawing, scalable
 
 } // namespace artwork

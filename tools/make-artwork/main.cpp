@@ -1,6 +1,7 @@
 #include "Artwork.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <cstdio>
@@ -29,6 +30,10 @@ int main(int argc, char** argv) {
         {"corner.png", artwork::CornerPicture},
         {"scroll-up.png", [] { return artwork::ScrollArrowPicture(true); }},
         {"scroll-down.png", [] { return artwork::ScrollArrowPicture(false); }},
+        {"icon-48.png", [] { return artwork::IconPicture(48); }},
+        {"icon-64.png", [] { return artwork::IconPicture(64); }},
+        {"icon-128.png", [] { return artwork::IconPicture(128); }},
+        {"icon-256.png", [] { return artwork::IconPicture(256); }},
     };
     for (const auto& [name, draw] : pictures) {
         const QString path = out.filePath(QLatin1String(name));
@@ -36,6 +41,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "make-artwork: cannot write %s\n", qPrintable(path));
             return 1;
         }
+    }
+    QFile svg(out.filePath(QStringLiteral("icon.svg")));
+    if (!svg.open(QIODevice::WriteOnly) || svg.write(artwork::IconSvg()) < 0) {
+        std::fprintf(stderr, "make-artwork: cannot write %s\n", qPrintable(svg.fileName()));
+        return 1;
     }
     return 0;
 }
