@@ -1,11 +1,13 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 // The real browser binary in the sample collection on an X server: what a user sees and does.
 // Input goes through the X server (xdotool), pictures come from the screen.
@@ -61,8 +63,15 @@ class RealWindowTests : public QObject {
     void keysMoveTheHighlight();
     void picturesTabAndRowsOpenFolders();
     void headerDragsTheWindowAndCloseEndsTheProgram();
+    void installedFromTheDesktopEntryOpensTheFolderGiven();
+    void installedChooserOpensTheFolderChosen();
+    void installedChooserCancelEndsQuietly();
 
   private:
+    void Launch(const QString& program, const QStringList& args, const QString& workingFolder);
+    void WaitForMainWindow();
+    [[nodiscard]] QString InstalledProgram() const;
+    [[nodiscard]] QString WaitForChooser() const;
     void Click(QPoint p, int button = 1, int repeat = 1);
     [[nodiscard]] QString ShellLog() const;
     [[nodiscard]] QPoint WindowPosition() const;
@@ -80,6 +89,16 @@ void RealWindowTests::init() {
     opener.close();
     opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
+    // The installed program's tests start it themselves.
+    if (QByteArray(QTest::currentTestFunction()).startsWith("installed")) {
+        return;
+    }
+    Launch(QStringLiteral(BROWSER), {}, QStringLiteral(SAMPLE_COLLECTION));
+    WaitForMainWindow();
+}
+
+void RealWindowTests::Launch(const QString& program, const QStringList& args,
+                             const QString& workingFolder) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PATH"), bin_.path() + ':' + env.value(QStringLiteral("PATH")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -87,10 +106,13 @@ void RealWindowTests::init() {
     env.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
     env.remove(QStringLiteral("DESKTOP_SESSION"));
     browser_.setProcessEnvironment(env);
-    browser_.setWorkingDirectory(QStringLiteral(SAMPLE_COLLECTION));
+    browser_.setWorkingDirectory(workingFolder);
     browser_.setProcessChannelMode(QProcess::ForwardedChannels);
-    browser_.start(QStringLiteral(BROWSER), {});
+    browser_.start(program, args);
     QVERIFY(browser_.waitForStarted());
+}
+
+void RealWindowTests::WaitForMainWindow() {
     QTRY_VERIFY_WITH_TIMEOUT(!(window_ = Run({"search", "--name", "^Form1$"})).isEmpty(), 15000);
     window_ = window_.split('\n').first();
     // Up and painted: slot 1 carries the highlight once the start-up routine has run.
@@ -170,6 +192,76 @@ void RealWindowTests::headerDragsTheWindowAndCloseEndsTheProgram() {
     QCOMPARE(WindowPosition(), moved);
 
     Click(moved + QPoint(1 + 748 + 33, 1 + 17)); // the close glyph
+    QVERIFY(browser_.waitForFinished(10000));
+    QCOMPARE(browser_.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(browser_.exitCode(), 0);
+}
+
+QString RealWindowTests::InstalledProgram() const {
+    return QStringLiteral(INSTALLED_PREFIX "/bin/catalogue-browser");
+}
+
+QString RealWindowTests::WaitForChooser() const {
+    QString dialog;
+    [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(dialog = Run({"search", "--name", "^Choose the collection's folder$"})).isEmpty(),
+            15000);
+    }();
+    return dialog.split('\n').first();
+}
+
+// As the desktop starts it: the installed entry's Exec with %f, from another working folder, on
+// a collection whose path has spaces and Cyrillic.
+void RealWindowTests::installedFromTheDesktopEntryOpensTheFolderGiven() {
+    QTemporaryDir media;
+    const QString disc = media.filePath(QStringLiteral("Мой диск с коллекцией"));
+    QCOMPARE(QProcess::execute(QStringLiteral("cp"),
+                               {QStringLiteral("-a"), QStringLiteral(SAMPLE_COLLECTION), disc}),
+             0);
+    QFile entry(QStringLiteral(INSTALLED_PREFIX "/share/applications/" APP_ID ".desktop"));
+    QVERIFY(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList exec;
+    for (const QString& line : QString::fromUtf8(entry.readAll()).split('\n')) {
+        if (line.startsWith(QLatin1String("Exec="))) {
+            exec = QProcess::splitCommand(line.mid(5));
+        }
+    }
+    QVERIFY(exec.size() > 1);
+    QVERIFY(exec.contains(QStringLiteral("%f")));
+    QCOMPARE(exec.takeFirst(), QStringLiteral("catalogue-browser"));
+    exec.replace(exec.indexOf(QStringLiteral("%f")), disc);
+
+    Launch(InstalledProgram(), exec, bin_.path());
+    WaitForMainWindow();
+    QVERIFY(!QTest::currentTestFailed());
+
+    Run({"key", "Return"});
+    QTRY_VERIFY_WITH_TIMEOUT(!ShellLog().isEmpty(), 5000);
+    const QString opened = QUrl(ShellLog().split('\n').first()).toLocalFile();
+    QVERIFY2(opened.startsWith(disc + QStringLiteral("/Data/")), qPrintable(opened));
+    QVERIFY(QFileInfo(opened).isDir());
+}
+
+void RealWindowTests::installedChooserOpensTheFolderChosen() {
+    const QString disc = bin_.filePath(QStringLiteral("disc"));
+    QVERIFY(QFile::link(QStringLiteral(SAMPLE_COLLECTION), disc));
+    Launch(InstalledProgram(), {QStringLiteral("--choose")}, bin_.path());
+    const QString dialog = WaitForChooser();
+    QVERIFY(!dialog.isEmpty());
+    Run({"windowfocus", "--sync", dialog});
+    Run({"key", "ctrl+a"});
+    Run({"type", "--delay", "20", disc});
+    Run({"key", "Return"});
+    WaitForMainWindow();
+}
+
+void RealWindowTests::installedChooserCancelEndsQuietly() {
+    Launch(InstalledProgram(), {QStringLiteral("--choose")}, bin_.path());
+    const QString dialog = WaitForChooser();
+    QVERIFY(!dialog.isEmpty());
+    Run({"windowfocus", "--sync", dialog});
+    Run({"key", "Escape"});
     QVERIFY(browser_.waitForFinished(10000));
     QCOMPARE(browser_.exitStatus(), QProcess::NormalExit);
     QCOMPARE(browser_.exitCode(), 0);
