@@ -6,5 +6,4 @@ scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j2
 [ -f build/sample-collection/DB/Menu.mob ] || build/make-sample-collection build/sample-collection
-cd build/sample-collection
-exec ../catalogue-browser
+exec build/catalogue-browser build/sample-collection
