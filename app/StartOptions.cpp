@@ -95,7 +95,7 @@ StartOptions ParseCommandLine(const QStringList& arguments) {
 
 QString EnterFolder(const std::filesystem::path& folder, const QString& shown) {
     const auto cannotOpen = [&shown](const std::error_code& error) {
-        return OneLine(QStringLiteral("cannot open the folder ") + shown + QStringLiteral(": ") +
+        return OneLine(QStringLiteral("Cannot open the folder ") + shown + QStringLiteral(": ") +
                        QString::fromLocal8Bit(error.message().c_str()));
     };
     std::error_code error;
@@ -103,10 +103,10 @@ QString EnterFolder(const std::filesystem::path& folder, const QString& shown) {
     if (!std::filesystem::exists(status)) {
         const bool absent = !error || error == std::errc::no_such_file_or_directory ||
                             error == std::errc::not_a_directory;
-        return absent ? OneLine(QStringLiteral("no such folder: ") + shown) : cannotOpen(error);
+        return absent ? OneLine(QStringLiteral("No such folder: ") + shown) : cannotOpen(error);
     }
     if (!std::filesystem::is_directory(status)) {
-        return OneLine(QStringLiteral("not a folder: ") + shown);
+        return OneLine(QStringLiteral("Not a folder: ") + shown);
     }
     std::filesystem::current_path(folder, error);
     return error ? cannotOpen(error) : QString();

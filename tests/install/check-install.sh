@@ -52,9 +52,9 @@ for key in 'Exec=catalogue-browser --choose %f' 'MimeType=inode/directory;' "Ico
     'Name[ru]=' 'GenericName=' 'GenericName[ru]='; do
     grep -qF -- "$key" "$desktop" || fail "desktop entry lacks $key"
 done
-out=$(appstreamcli validate --no-net "$prefix/share/metainfo/$app_id.metainfo.xml" 2>&1) ||
-    fail "appstreamcli validate: $out"
-! grep -qE '^[EW]:' <<<"$out" || fail "appstreamcli validate: $out"
+# The metainfo file with what it points to in the tree (the desktop entry).
+out=$(appstreamcli validate-tree --no-net "$prefix" 2>&1) || fail "appstreamcli validate-tree: $out"
+! grep -qE '^ *[EW]:' <<<"$out" || fail "appstreamcli validate-tree: $out"
 for page in catalogue-browser catalogue-check; do
     file="$prefix/share/man/man1/$page.1.gz"
     warnings=$(MANWIDTH=80 man --warnings -l "$file" 2>&1 >"$work/$page.txt") ||
@@ -116,11 +116,11 @@ expect browser-version 0 1 0
 [ "$(cat "$work/browser-version.out")" = "catalogue-browser $version" ] || fail "browser --version"
 run browser-missing "$browser" "$work/Мой диск/нет такой"
 expect browser-missing 2 0 1
-[ "$(cat "$work/browser-missing.err")" = "catalogue-browser: no such folder: $work/Мой диск/нет такой" ] ||
+[ "$(cat "$work/browser-missing.err")" = "catalogue-browser: No such folder: $work/Мой диск/нет такой" ] ||
     fail "browser, missing folder: $(cat "$work/browser-missing.err")"
 run browser-file "$browser" "$work/a file"
 expect browser-file 2 0 1
-grep -qF "not a folder: $work/a file" "$work/browser-file.err" || fail "browser, a file"
+grep -qF "Not a folder: $work/a file" "$work/browser-file.err" || fail "browser, a file"
 run browser-option "$browser" --bogus "$work/Мой диск"
 expect browser-option 2 0 1
 run check-help "$check" --help

@@ -92,14 +92,14 @@ void StartOptionsTest::enterFolder_data() {
     QTest::newRow("a folder, spaces and Cyrillic") << "Мой диск 1"
                                                    << "";
     QTest::newRow("not there") << "gone"
-                               << "catalogue-browser: no such folder: ";
+                               << "catalogue-browser: No such folder: ";
     QTest::newRow("a file") << "a file"
-                            << "catalogue-browser: not a folder: ";
+                            << "catalogue-browser: Not a folder: ";
     QTest::newRow("under a file") << "a file/sub"
-                                  << "catalogue-browser: no such folder: ";
+                                  << "catalogue-browser: No such folder: ";
     QTest::newRow("a line break in the name stays one line")
         << "gone\nnext"
-        << "catalogue-browser: no such folder: ";
+        << "catalogue-browser: No such folder: ";
 }
 
 void StartOptionsTest::enterFolder() {
