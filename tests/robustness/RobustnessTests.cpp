@@ -25,13 +25,13 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <cstdio>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 // The decoder's message numbers; jpeglib.h needs FILE (cstdio) declared first.
 #include <jerror.h>
 #include <jpeglib.h>
-
 
 using robustness::JpegColor;
 using robustness::JpegPicture;
@@ -94,6 +94,7 @@ bool InChild() {
 struct ChildRun {
     bool finished = false;
     int exitCode = -1;
+    qint64 cpuMs = -1; // processor time the child used, user and system
     QString output;
 };
 
@@ -115,12 +116,15 @@ template <typename Action> qint64 PeakGrowth(Action&& action) {
 enum class Damage { Missing, Folder, Empty, HugeLine, Binary, Undefined1251, LinkLoop, Unreadable };
 
 constexpr qsizetype HugeLineBytes = 50 * MB;
-// Loading a 50 MB line and showing its texts, child process start included.
+// Processor time for loading a 50 MB line and showing its texts, child process start included.
+// Processor time, not the clock: on a busy machine the clock runs on while the child waits.
 #ifdef CB_ASAN
 constexpr int HugeLineBudgetMs = 10000; // the text layout is Qt's, not slowed by the sanitizer
 #else
 constexpr int HugeLineBudgetMs = 4000;
 #endif
+// A child that has not ended by then hangs, however busy the machine.
+constexpr int ChildHangMs = 120000;
 
 // Three items of category 1 in each catalogue file: "F<f>-Item <k>" in folder "f<f>-<k>",
 // described "F<f>-Desc <k>".
@@ -224,8 +228,8 @@ class RobustnessTests : public QObject {
     // A file made once per run and shared by the tests that need it (and their child
     // processes); `make` writes it.
     QString Fixture(const QString& name, const std::function<QByteArray()>& make);
-    // Runs the current row in a child process for at most `budgetMs`.
-    ChildRun RunRowInChild(int budgetMs);
+    // Runs the current row in a child process, ended as hung after ChildHangMs.
+    ChildRun RunRowInChild();
     QString HugeLineFile();
     void Spoil(Collection& c, const QString& target, ::Damage damage, Outcome& expected);
 
@@ -245,7 +249,7 @@ QString RobustnessTests::Fixture(const QString& name, const std::function<QByteA
     return path;
 }
 
-ChildRun RobustnessTests::RunRowInChild(int budgetMs) {
+ChildRun RobustnessTests::RunRowInChild() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QLatin1String(ChildVariable), QStringLiteral("1"));
     environment.insert(QLatin1String(FixturesVariable), fixtures_.path());
@@ -257,11 +261,18 @@ ChildRun RobustnessTests::RunRowInChild(int budgetMs) {
                 {QStringLiteral("%1:%2").arg(QLatin1String(QTest::currentTestFunction()),
                                              QLatin1String(QTest::currentDataTag()))});
     ChildRun run;
-    run.finished = child.waitForStarted() && child.waitForFinished(budgetMs);
+    rusage before{};
+    getrusage(RUSAGE_CHILDREN, &before);
+    run.finished = child.waitForStarted() && child.waitForFinished(ChildHangMs);
     if (!run.finished) {
         child.kill();
         child.waitForFinished();
     }
+    // The child is the only one this process waits for meanwhile.
+    rusage after{};
+    getrusage(RUSAGE_CHILDREN, &after);
+    const auto ms = [](const timeval& t) { return qint64{t.tv_sec} * 1000 + t.tv_usec / 1000; };
+    run.cpuMs = ms(after.ru_utime) + ms(after.ru_stime) - ms(before.ru_utime) - ms(before.ru_stime);
     run.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
     run.output = QString::fromLocal8Bit(child.readAll());
     return run;
@@ -423,12 +434,15 @@ void RobustnessTests::damagedDbFile() {
     }
     if (damage == int(::Damage::HugeLine) && !InChild()) {
         (void)HugeLineFile(); // written once, before the child looks for it
-        const ChildRun run = RunRowInChild(HugeLineBudgetMs);
+        const ChildRun run = RunRowInChild();
         QVERIFY2(run.finished,
-                 qPrintable(QStringLiteral("the row in a child process, given %1 ms, wrote:\n%2")
-                                .arg(HugeLineBudgetMs)
+                 qPrintable(QStringLiteral("the row in a child process hung; it wrote:\n%1")
                                 .arg(run.output.right(2000))));
         QVERIFY2(run.exitCode == 0, qPrintable(run.output.right(4000)));
+        QVERIFY2(run.cpuMs <= HugeLineBudgetMs,
+                 qPrintable(QStringLiteral("the row took %1 ms of processor time, more than %2 ms")
+                                .arg(run.cpuMs)
+                                .arg(HugeLineBudgetMs)));
         return;
     }
 
