@@ -801,6 +801,7 @@ void FormTests::viewerShowsTheCurrentRowsPicture() {
             QVERIFY(done);
             QVERIFY(b.viewer->isVisible());
             seen << b.viewer->Image1->PictureSize();
+            QCOMPARE(b.viewer->size(), seen.last()); // the window takes the picture's size
             QCOMPARE(b.viewer->windowTitle(), QStringLiteral("Screenshot"));
             QCOMPARE(b.viewer->pos(), QPoint(0, 0));
             b.viewer->close();
