@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QTimer>
 #include <QWindow>
 
 using namespace form1;
@@ -294,18 +295,20 @@ void TForm1::Connect() {
 
 void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // Without a window manager nobody activates a new window; ask for it so start-up runs.
-    activateWindow();
-}
-
-void TForm1::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    // Only the first activation starts the browser: later ones (the viewer closing, switching
-    // back from another program) must not reload the catalogue and throw away the user's place.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !activated_) {
-        activated_ = true;
-        platform::Guarded([this] { FormActivate(); });
+    // On Windows, showing the main window activates it, and that first activation starts the
+    // browser. The sound form of this is the first showing itself: a Wayland compositor withholds
+    // activation from a window launched without an activation token (from a terminal, a script, a
+    // disc's autorun), and an X server without a window manager activates nothing. So the start-up
+    // routine runs once after the first showing, whether or not the window is ever activated.
+    // Later showings and activations (the viewer closing, switching back from another program)
+    // must not reload the catalogue and throw away the user's place. It runs as an event of its
+    // own, so that a failed load ends in the error box like any other failing handler.
+    if (!started_) {
+        started_ = true;
+        QTimer::singleShot(0, this, [this] { platform::Guarded([this] { FormActivate(); }); });
     }
+    // Where the platform lets a program ask for it, the new window takes the keyboard at once.
+    activateWindow();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -322,8 +325,8 @@ void TForm1::paintEvent(QPaintEvent*) {
 }
 
 // The header band is the window's own surface: a press there moves the window. The window system
-// does the move where it can; a bare X server without a window manager cannot, so the window then
-// follows the pointer itself.
+// does the move where it can (on Wayland it is the only way a window moves); a bare X server
+// without a window manager cannot, so the window then follows the pointer itself.
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched != Image1) {
         return QWidget::eventFilter(watched, event);

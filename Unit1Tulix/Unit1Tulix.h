@@ -33,7 +33,7 @@ class TForm1 : public QWidget {
     void SetViewer(TForm2* viewer) { viewer_ = viewer; }
     void SetShell(std::unique_ptr<platform::Shell> shell);
 
-    // The start-up routine; the first activation runs it.
+    // The start-up routine; the window's first showing runs it.
     void FormActivate();
 
     // Navigation and actions, as the controls' events run them.
@@ -93,7 +93,6 @@ class TForm1 : public QWidget {
     platform::TTimer* Timer2 = nullptr;
 
   protected:
-    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -131,7 +130,7 @@ class TForm1 : public QWidget {
     int selectedSlot_ = 0;
     std::string lastPreviewPath_;
     std::string fullPicturePath_;
-    bool activated_ = false;
+    bool started_ = false;
     QPoint dragOffset_;
     bool dragging_ = false;
 

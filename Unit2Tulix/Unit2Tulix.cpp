@@ -59,7 +59,10 @@ void TForm2::FitToPicture() {
         const QSize frame = frameGeometry().size() - geometry().size();
         client = client.boundedTo(available.size() - frame);
     }
-    resize(client);
+    // Fixed rather than resized: the window follows its picture, not the user's sizing, and a
+    // Wayland compositor's configure that crosses this change (still carrying the size the window
+    // was first shown at) cannot shrink it back.
+    setFixedSize(client);
     scroll_->setGeometry(0, 0, client.width(), client.height());
     scroll_->horizontalScrollBar()->setValue(0);
     scroll_->verticalScrollBar()->setValue(0);

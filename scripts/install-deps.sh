@@ -11,6 +11,7 @@ packages=(
     fonts-liberation2
     clang libclang-rt-14-dev
     qt6-svg-dev help2man desktop-file-utils appstream man-db
+    qt6-wayland sway grim
 )
 
 missing=()

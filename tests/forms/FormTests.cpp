@@ -54,7 +54,8 @@ class FormTests : public QObject {
     void startUpShowsSectionOneAndItsFirstItem();
     void failedLoadLeavesTheDesignState_data();
     void failedLoadLeavesTheDesignState();
-    void failedLoadIsReportedWhenTheWindowIsActivated();
+    void failedLoadIsReportedOnceWhenTheWindowShows();
+    void startUpRunsOnceAtTheFirstShowing();
     void listEvents_data();
     void listEvents();
     void wheelMovesTheCurrentRow();
@@ -162,7 +163,7 @@ void FormTests::failedLoadLeavesTheDesignState() {
     QVERIFY(b.shellLog.empty());
 }
 
-void FormTests::failedLoadIsReportedWhenTheWindowIsActivated() {
+void FormTests::failedLoadIsReportedOnceWhenTheWindowShows() {
     Collection c;
     c.WriteCatalogue(Items("1", 3));
     c.Remove("DB/AboutMIDI.mob");
@@ -171,11 +172,39 @@ void FormTests::failedLoadIsReportedWhenTheWindowIsActivated() {
     QVERIFY(QTest::qWaitForWindowActive(&b.form));
     QTRY_COMPARE(b.errors, QStringList{QStringLiteral("File not found")});
     QCOMPARE(b.form.Menus[0]->Caption(), QStringLiteral("Menu1"));
-    // A later activation does not try again.
+    // A later showing and activation do not try again.
     b.form.hide();
     b.form.show();
     QVERIFY(QTest::qWaitForWindowActive(&b.form));
     QCOMPARE(b.errors.size(), 1);
+}
+
+void FormTests::startUpRunsOnceAtTheFirstShowing() {
+    Collection c;
+    c.WriteCatalogue(Items("1", 30) + Items("6", 10, "M"));
+    Browser b;
+    b.form.show();
+    // The showing alone starts the browser: the window system's activation has not arrived yet
+    // (a Wayland compositor may never send it).
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(!b.form.isActiveWindow());
+    QCOMPARE(b.form.CurrentSection(), 1);
+    QCOMPARE(b.form.Slots[0]->Caption(), QStringLiteral("Item 000"));
+
+    // The user's place survives the activation that follows and any later showing.
+    QVERIFY(QTest::qWaitForWindowActive(&b.form));
+    b.form.MenuMouseDown(2);
+    b.form.ppunktClick(3);
+    b.Key(Qt::Key_Down);
+    const int row = b.Model().Row();
+    QCOMPARE(row, 1);
+    b.form.hide();
+    b.form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&b.form));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(b.form.CurrentSection(), 2);
+    QCOMPARE(b.form.CurrentCategory(), 6);
+    QCOMPARE(b.Model().Row(), row);
 }
 
 // Keys as words: Down, Up, PgDn, PgUp, Home, End, Enter, with "^" for Ctrl and "xN" to repeat.
@@ -772,6 +801,7 @@ void FormTests::viewerShowsTheCurrentRowsPicture() {
             QVERIFY(done);
             QVERIFY(b.viewer->isVisible());
             seen << b.viewer->Image1->PictureSize();
+            QCOMPARE(b.viewer->size(), seen.last()); // the window takes the picture's size
             QCOMPARE(b.viewer->windowTitle(), QStringLiteral("Screenshot"));
             QCOMPARE(b.viewer->pos(), QPoint(0, 0));
             b.viewer->close();

@@ -1,45 +1,40 @@
+#include "Desktop.h"
+#include "Identity.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
-#include <QScreen>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <functional>
+#include <memory>
 
-// The real browser binary in the sample collection on an X server: what a user sees and does.
-// Input goes through the X server (xdotool), pictures come from the screen.
+// The real browser binary in the sample collection on a desktop of its own: what a user sees and
+// does. The same tests run on a bare X server and under a Wayland compositor (Desktop.h); input
+// goes through the window system, pictures come from the screen.
 namespace {
 
-const QPoint WindowAt(124, 102);
+const QPoint DesignPlace(124, 102);
 const QColor Highlight(251, 197, 6);
 const QColor FrameGreen(0, 146, 71);
-
-QString Run(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-QImage Screen() {
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-}
+const QString MainTitle = QStringLiteral("Form1");
+const QString ViewerTitle = QStringLiteral("Screenshot");
 
 // Where a point of the main panel lies on the screen, for the window at `at`.
 QPoint PanelPoint(QPoint at, int x, int y) {
     return at + QPoint(1 + x, 1 + 112 + y);
 }
 
-int CountColor(const QImage& image, QRect area, const QColor& color) {
+int CountPixels(const QImage& image, QRect area, const std::function<bool(QColor)>& wanted) {
     int n = 0;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (qAbs(c.red() - color.red()) < 8 && qAbs(c.green() - color.green()) < 8 &&
-                qAbs(c.blue() - color.blue()) < 8) {
+            if (wanted(image.pixelColor(x, y))) {
                 ++n;
             }
         }
@@ -47,8 +42,34 @@ int CountColor(const QImage& image, QRect area, const QColor& color) {
     return n;
 }
 
+int CountColor(const QImage& image, QRect area, const QColor& color) {
+    return CountPixels(image, area, [&color](QColor c) {
+        return qAbs(c.red() - color.red()) < 8 && qAbs(c.green() - color.green()) < 8 &&
+               qAbs(c.blue() - color.blue()) < 8;
+    });
+}
+
+// Pixels near white: nothing in the item list is drawn that light, a hint's background is.
+int CountLight(const QImage& image, QRect area) {
+    return CountPixels(image, area, [](QColor c) {
+        return c.red() >= 200 && c.green() >= 200 && c.blue() >= 200;
+    });
+}
+
 QRect SlotArea(QPoint at, int top) {
     return QRect(PanelPoint(at, 192, top), QSize(200, 16));
+}
+
+QRect MarkerArea(QPoint at, int section) {
+    return QRect(PanelPoint(at, 5, 42 + 32 * (section - 1)), QSize(27, 31));
+}
+
+// xdotool's answer, for the folder chooser's cases, which run on the bare X server.
+QString Xdotool(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
 } // namespace
@@ -59,9 +80,14 @@ class RealWindowTests : public QObject {
   private slots:
     void init();
     void cleanup();
-    void windowPlaceSizeAndLayout();
+    void startUpShowsTheCatalogueWithoutActivation();
+    void windowSizeAndLayout();
     void keysMoveTheHighlight();
+    void sectionClickSwitchesTheSection();
     void picturesTabAndRowsOpenFolders();
+    void viewerOpensAndCloses();
+    void hintAppearsBesideThePointer();
+    void minimiseGoesThroughTheCompositor();
     void headerDragsTheWindowAndCloseEndsTheProgram();
     void installedFromTheDesktopEntryOpensTheFolderGiven();
     void installedChooserOpensTheFolderChosen();
@@ -70,15 +96,22 @@ class RealWindowTests : public QObject {
   private:
     void Launch(const QString& program, const QStringList& args, const QString& workingFolder);
     void WaitForMainWindow();
-    [[nodiscard]] QString InstalledProgram() const;
-    [[nodiscard]] QString WaitForChooser() const;
-    void Click(QPoint p, int button = 1, int repeat = 1);
+    [[nodiscard]] static QString InstalledProgram();
+    // The folder chooser's X window, once it is shown.
+    [[nodiscard]] static QString WaitForChooser();
+    [[nodiscard]] bool Wayland() const { return desktop_->Which() == Desktop::Kind::Wayland; }
     [[nodiscard]] QString ShellLog() const;
-    [[nodiscard]] QPoint WindowPosition() const;
+    // The Wayland requests and events of the browser (WAYLAND_DEBUG), empty on X11.
+    [[nodiscard]] QString ProtocolLog() const;
+    // Wayland: the browser asked the compositor to move its window, and the compositor took over.
+    [[nodiscard]] bool CompositorTookThePointerToMove() const;
+    // A click where the main window shows nothing to click: the window takes the keyboard.
+    void FocusMain();
 
+    std::unique_ptr<Desktop> desktop_ = Desktop::FromEnvironment();
     QTemporaryDir bin_;
     QProcess browser_;
-    QString window_;
+    QPoint at_; // the main window's place on the screen
 };
 
 void RealWindowTests::init() {
@@ -89,7 +122,7 @@ void RealWindowTests::init() {
     opener.close();
     opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-    // The installed program's tests start it themselves.
+    // The installed program's cases start it themselves.
     if (QByteArray(QTest::currentTestFunction()).startsWith("installed")) {
         return;
     }
@@ -101,22 +134,30 @@ void RealWindowTests::Launch(const QString& program, const QStringList& args,
                              const QString& workingFolder) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PATH"), bin_.path() + ':' + env.value(QStringLiteral("PATH")));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), desktop_->QtPlatform());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), bin_.filePath(QStringLiteral("config")));
     env.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
     env.remove(QStringLiteral("DESKTOP_SESSION"));
+    browser_.setProcessChannelMode(QProcess::ForwardedChannels);
+    if (Wayland()) {
+        // The X server is sway's alone: the browser is a Wayland client and nothing else.
+        env.remove(QStringLiteral("DISPLAY"));
+        env.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
+        browser_.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        browser_.setStandardErrorFile(bin_.filePath(QStringLiteral("protocol.log")));
+    }
     browser_.setProcessEnvironment(env);
     browser_.setWorkingDirectory(workingFolder);
-    browser_.setProcessChannelMode(QProcess::ForwardedChannels);
+    desktop_->Prepare();
     browser_.start(program, args);
     QVERIFY(browser_.waitForStarted());
 }
 
 void RealWindowTests::WaitForMainWindow() {
-    QTRY_VERIFY_WITH_TIMEOUT(!(window_ = Run({"search", "--name", "^Form1$"})).isEmpty(), 15000);
-    window_ = window_.split('\n').first();
+    QTRY_VERIFY_WITH_TIMEOUT(!desktop_->Find(MainTitle).area.isEmpty(), 15000);
+    at_ = desktop_->Find(MainTitle).area.topLeft();
     // Up and painted: slot 1 carries the highlight once the start-up routine has run.
-    QTRY_VERIFY_WITH_TIMEOUT(CountColor(Screen(), SlotArea(WindowPosition(), 46), Highlight) > 20,
+    QTRY_VERIFY_WITH_TIMEOUT(CountColor(desktop_->Screen(), SlotArea(at_, 46), Highlight) > 20,
                              15000);
 }
 
@@ -125,12 +166,14 @@ void RealWindowTests::cleanup() {
         browser_.kill();
         browser_.waitForFinished();
     }
+    // What the browser said besides the protocol (a sanitizer's report among it) goes to the log.
+    for (const QString& line : ProtocolLog().split('\n')) {
+        if (!line.isEmpty() && !line.startsWith('[')) {
+            qWarning("browser: %s", qUtf8Printable(line));
+        }
+    }
     QFile::remove(bin_.filePath(QStringLiteral("opened.log")));
-}
-
-void RealWindowTests::Click(QPoint p, int button, int repeat) {
-    Run({"mousemove", QString::number(p.x()), QString::number(p.y())});
-    Run({"click", "--repeat", QString::number(repeat), "--delay", "60", QString::number(button)});
+    QFile::remove(bin_.filePath(QStringLiteral("protocol.log")));
 }
 
 QString RealWindowTests::ShellLog() const {
@@ -138,74 +181,166 @@ QString RealWindowTests::ShellLog() const {
     return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
 }
 
-QPoint RealWindowTests::WindowPosition() const {
-    const QString geometry = Run({"getwindowgeometry", window_});
-    const qsizetype at = geometry.indexOf(QStringLiteral("Position: "));
-    const QStringList xy = geometry.mid(at + 10).section(' ', 0, 0).split(',');
-    return xy.size() == 2 ? QPoint(xy[0].toInt(), xy[1].toInt()) : QPoint(-1, -1);
+QString RealWindowTests::ProtocolLog() const {
+    QFile log(bin_.filePath(QStringLiteral("protocol.log")));
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
 }
 
-void RealWindowTests::windowPlaceSizeAndLayout() {
-    QCOMPARE(WindowPosition(), WindowAt);
-    QVERIFY(Run({"getwindowgeometry", window_}).contains(QStringLiteral("800x600")));
-    const QImage screen = Screen();
+bool RealWindowTests::CompositorTookThePointerToMove() const {
+    const QString log = ProtocolLog();
+    const qsizetype request = log.lastIndexOf(QStringLiteral(".move(wl_seat@"));
+    return request >= 0 &&
+           log.indexOf(QRegularExpression(QStringLiteral(R"(wl_pointer@\d+\.leave\()")), request) >
+               0;
+}
+
+void RealWindowTests::FocusMain() {
+    desktop_->Click(PanelPoint(at_, 150, 420)); // the panel's background
+    QTRY_VERIFY_WITH_TIMEOUT(desktop_->Find(MainTitle).focused, 5000);
+}
+
+void RealWindowTests::startUpShowsTheCatalogueWithoutActivation() {
+    // init() saw the first item selected: the start-up routine has run, and nothing was clicked.
+    const QImage screen = desktop_->Screen();
+    const QString shots = QStringLiteral(SCREENSHOTS "/") + desktop_->Name();
+    QVERIFY(QDir().mkpath(shots));
+    QVERIFY(screen.copy(QRect(at_, QSize(800, 600))).save(shots + "/startup.png"));
+    if (Wayland()) {
+        // Sway left the focus where it was: nothing activated the window before it showed the
+        // catalogue. The compositor knows the program by its application id.
+        const Desktop::Window main = desktop_->Find(MainTitle);
+        QVERIFY(!main.focused);
+        QCOMPARE(main.appId, QString::fromLatin1(identity::AppId));
+    }
+    // The design state's row slots are all plain: the highlight is the first item's.
+    QVERIFY(CountColor(screen, SlotArea(at_, 46), Highlight) > 20);
+    QCOMPARE(CountColor(screen, SlotArea(at_, 63), Highlight), 0);
+}
+
+void RealWindowTests::windowSizeAndLayout() {
+    QCOMPARE(desktop_->Find(MainTitle).area.size(), QSize(800, 600));
+    if (!Wayland()) {
+        // Only X lets a program place its window; a Wayland compositor places it itself.
+        QCOMPARE(at_, DesignPlace);
+    }
+    const QImage screen = desktop_->Screen();
     // The list frame's green below the last row slot, and the border in the window colour.
-    QCOMPARE(screen.pixelColor(PanelPoint(WindowAt, 195, 475)), FrameGreen);
-    QCOMPARE(screen.pixelColor(PanelPoint(WindowAt, 455, 475)), FrameGreen);
-    QCOMPARE(screen.pixelColor(WindowAt), QColor(64, 64, 64));
+    QCOMPARE(screen.pixelColor(PanelPoint(at_, 195, 475)), FrameGreen);
+    QCOMPARE(screen.pixelColor(PanelPoint(at_, 455, 475)), FrameGreen);
+    QCOMPARE(screen.pixelColor(at_), QColor(64, 64, 64));
     // The tab bar's yellow behind the tab captions.
-    QCOMPARE(screen.pixelColor(PanelPoint(WindowAt, 780, 30)), Highlight);
+    QCOMPARE(screen.pixelColor(PanelPoint(at_, 780, 30)), Highlight);
 }
 
 void RealWindowTests::keysMoveTheHighlight() {
-    Run({"key", "Down"});
-    QTRY_VERIFY_WITH_TIMEOUT(CountColor(Screen(), SlotArea(WindowAt, 63), Highlight) > 20, 5000);
-    QCOMPARE(CountColor(Screen(), SlotArea(WindowAt, 46), Highlight), 0);
+    FocusMain();
+    desktop_->Key(QStringLiteral("Down"));
+    QTRY_VERIFY_WITH_TIMEOUT(CountColor(desktop_->Screen(), SlotArea(at_, 63), Highlight) > 20,
+                             5000);
+    QCOMPARE(CountColor(desktop_->Screen(), SlotArea(at_, 46), Highlight), 0);
+}
+
+void RealWindowTests::sectionClickSwitchesTheSection() {
+    const QRect list(PanelPoint(at_, 192, 46), QSize(260, 5 * 17));
+    const QImage before = desktop_->Screen();
+    desktop_->Click(PanelPoint(at_, 40, 83)); // Menu2
+    // Another category fills the list, its first item selected; section 1's marker goes out.
+    QTRY_VERIFY_WITH_TIMEOUT(desktop_->Screen().copy(list) != before.copy(list), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(CountColor(desktop_->Screen(), SlotArea(at_, 46), Highlight) > 20,
+                             5000);
+    QVERIFY(desktop_->Screen().copy(MarkerArea(at_, 1)) != before.copy(MarkerArea(at_, 1)));
 }
 
 void RealWindowTests::picturesTabAndRowsOpenFolders() {
-    Click(PanelPoint(WindowAt, 40, 115)); // Menu3
-    Click(PanelPoint(WindowAt, 196, 24)); // its first tab
+    desktop_->Click(PanelPoint(at_, 40, 115)); // Menu3
+    desktop_->Click(PanelPoint(at_, 196, 24)); // its first tab
     QTRY_VERIFY_WITH_TIMEOUT(ShellLog().contains(QStringLiteral("/Data/Pictures")), 5000);
     QVERIFY(ShellLog().startsWith(QStringLiteral("file:///")));
 
-    Click(PanelPoint(WindowAt, 40, 51));        // Menu1
-    Click(PanelPoint(WindowAt, 194, 49), 1, 2); // a double click on row slot 1
+    desktop_->Click(PanelPoint(at_, 40, 51));        // Menu1
+    desktop_->Click(PanelPoint(at_, 194, 49), 1, 2); // a double click on row slot 1
     QTRY_VERIFY_WITH_TIMEOUT(ShellLog().contains(QStringLiteral("/Data/Java/Data/")), 5000);
 }
 
+void RealWindowTests::viewerOpensAndCloses() {
+    // The first item of the sample collection has a full-size picture: a click on its preview
+    // shows it in the viewer, which takes the picture's size.
+    const QSize picture =
+        QImageReader(QStringLiteral(SAMPLE_COLLECTION "/Data/Java/Data/Race/foto.jpg")).size();
+    QVERIFY(picture.isValid());
+    desktop_->Click(PanelPoint(at_, 640, 150));
+    QTRY_COMPARE_WITH_TIMEOUT(desktop_->Find(ViewerTitle).area.size(), picture, 10000);
+    if (Wayland()) {
+        // A dialog of the main window, which the compositor keeps above it.
+        QVERIFY(ProtocolLog().contains(QRegularExpression(R"(\.set_parent\(xdg_toplevel@\d+\))")));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(desktop_->Find(ViewerTitle).focused, 5000);
+    desktop_->Key(QStringLiteral("Escape"));
+    QTRY_VERIFY_WITH_TIMEOUT(desktop_->Find(ViewerTitle).area.isEmpty(), 5000);
+
+    // The main window takes input again.
+    FocusMain();
+    desktop_->Key(QStringLiteral("Down"));
+    QTRY_VERIFY_WITH_TIMEOUT(CountColor(desktop_->Screen(), SlotArea(at_, 63), Highlight) > 20,
+                             5000);
+}
+
+void RealWindowTests::hintAppearsBesideThePointer() {
+    FocusMain();                                               // hints show in the active window
+    const QPoint over = PanelPoint(at_, 200, 46 + 2 * 17 + 5); // row slot 3's caption
+    const QRect beside(over + QPoint(6, 20), QSize(30, 8));
+    QCOMPARE(CountLight(desktop_->Screen(), beside), 0);
+    desktop_->MovePointer(over - QPoint(4, 0));
+    desktop_->MovePointer(over);
+    QTRY_VERIFY_WITH_TIMEOUT(CountLight(desktop_->Screen(), beside) > beside.width() * 4, 10000);
+}
+
+void RealWindowTests::minimiseGoesThroughTheCompositor() {
+    if (!Wayland()) {
+        QSKIP("A bare X server has no window manager to minimise the window");
+    }
+    desktop_->Click(at_ + QPoint(1 + 748 + 15, 1 + 17)); // the minimise glyph
+    // Sway keeps no minimised windows; what matters is that the compositor was asked.
+    QTRY_VERIFY_WITH_TIMEOUT(ProtocolLog().contains(QStringLiteral(".set_minimized()")), 5000);
+}
+
 void RealWindowTests::headerDragsTheWindowAndCloseEndsTheProgram() {
-    const QPoint grip = WindowAt + QPoint(300, 40);
-    Run({"mousemove", QString::number(grip.x()), QString::number(grip.y())});
-    Run({"mousedown", "1"});
-    Run({"mousemove", QString::number(grip.x() + 40), QString::number(grip.y() + 30)});
-    Run({"mousemove", QString::number(grip.x() + 60), QString::number(grip.y() + 50)});
-    Run({"mouseup", "1"});
-    QTRY_COMPARE_WITH_TIMEOUT(WindowPosition(), WindowAt + QPoint(60, 50), 5000);
+    const QPoint grip = at_ + QPoint(300, 40);
+    desktop_->MovePointer(grip);
+    desktop_->Press();
+    if (Wayland()) {
+        // The compositor moves the window. It takes the pointer over (the window gets a pointer
+        // leave) once the browser has asked it to; a motion before that would be lost.
+        QTRY_VERIFY_WITH_TIMEOUT(CompositorTookThePointerToMove(), 5000);
+    }
+    desktop_->MovePointer(grip + QPoint(40, 30));
+    desktop_->MovePointer(grip + QPoint(60, 50));
+    desktop_->Release();
+    const QPoint moved = at_ + QPoint(60, 50);
+    QTRY_COMPARE_WITH_TIMEOUT(desktop_->Find(MainTitle).area.topLeft(), moved, 5000);
 
     // A press on the green panel is an ordinary click: the window stays.
-    const QPoint moved = WindowAt + QPoint(60, 50);
-    Run({"mousemove", QString::number(moved.x() + 300), QString::number(moved.y() + 400)});
-    Run({"mousedown", "1"});
-    Run({"mousemove", QString::number(moved.x() + 350), QString::number(moved.y() + 420)});
-    Run({"mouseup", "1"});
-    QCOMPARE(WindowPosition(), moved);
+    desktop_->MovePointer(moved + QPoint(300, 400));
+    desktop_->Press();
+    desktop_->MovePointer(moved + QPoint(350, 420));
+    desktop_->Release();
+    QCOMPARE(desktop_->Find(MainTitle).area.topLeft(), moved);
 
-    Click(moved + QPoint(1 + 748 + 33, 1 + 17)); // the close glyph
+    desktop_->Click(moved + QPoint(1 + 748 + 33, 1 + 17)); // the close glyph
     QVERIFY(browser_.waitForFinished(10000));
     QCOMPARE(browser_.exitStatus(), QProcess::NormalExit);
     QCOMPARE(browser_.exitCode(), 0);
 }
 
-QString RealWindowTests::InstalledProgram() const {
+QString RealWindowTests::InstalledProgram() {
     return QStringLiteral(INSTALLED_PREFIX "/bin/catalogue-browser");
 }
 
-QString RealWindowTests::WaitForChooser() const {
+QString RealWindowTests::WaitForChooser() {
     QString dialog;
     [&] {
         QTRY_VERIFY_WITH_TIMEOUT(
-            !(dialog = Run({"search", "--name", "^Choose the collection's folder$"})).isEmpty(),
+            !(dialog = Xdotool({"search", "--name", "^Choose the collection's folder$"})).isEmpty(),
             15000);
     }();
     return dialog.split('\n').first();
@@ -236,7 +371,8 @@ void RealWindowTests::installedFromTheDesktopEntryOpensTheFolderGiven() {
     WaitForMainWindow();
     QVERIFY(!QTest::currentTestFailed());
 
-    Run({"key", "Return"});
+    FocusMain();
+    desktop_->Key(QStringLiteral("Return"));
     QTRY_VERIFY_WITH_TIMEOUT(!ShellLog().isEmpty(), 5000);
     const QString opened = QUrl(ShellLog().split('\n').first()).toLocalFile();
     QVERIFY2(opened.startsWith(disc + QStringLiteral("/Data/")), qPrintable(opened));
@@ -244,24 +380,30 @@ void RealWindowTests::installedFromTheDesktopEntryOpensTheFolderGiven() {
 }
 
 void RealWindowTests::installedChooserOpensTheFolderChosen() {
+    if (Wayland()) {
+        QSKIP("The folder chooser is Qt's own dialog; its cases run on the bare X server");
+    }
     const QString disc = bin_.filePath(QStringLiteral("disc"));
     QVERIFY(QFile::link(QStringLiteral(SAMPLE_COLLECTION), disc));
     Launch(InstalledProgram(), {QStringLiteral("--choose")}, bin_.path());
     const QString dialog = WaitForChooser();
     QVERIFY(!dialog.isEmpty());
-    Run({"windowfocus", "--sync", dialog});
-    Run({"key", "ctrl+a"});
-    Run({"type", "--delay", "20", disc});
-    Run({"key", "Return"});
+    Xdotool({"windowfocus", "--sync", dialog});
+    Xdotool({"key", "ctrl+a"});
+    Xdotool({"type", "--delay", "20", disc});
+    Xdotool({"key", "Return"});
     WaitForMainWindow();
 }
 
 void RealWindowTests::installedChooserCancelEndsQuietly() {
+    if (Wayland()) {
+        QSKIP("The folder chooser is Qt's own dialog; its cases run on the bare X server");
+    }
     Launch(InstalledProgram(), {QStringLiteral("--choose")}, bin_.path());
     const QString dialog = WaitForChooser();
     QVERIFY(!dialog.isEmpty());
-    Run({"windowfocus", "--sync", dialog});
-    Run({"key", "Escape"});
+    Xdotool({"windowfocus", "--sync", dialog});
+    Xdotool({"key", "Escape"});
     QVERIFY(browser_.waitForFinished(10000));
     QCOMPARE(browser_.exitStatus(), QProcess::NormalExit);
     QCOMPARE(browser_.exitCode(), 0);
