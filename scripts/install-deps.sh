@@ -10,6 +10,8 @@ packages=(
     xvfb xauth xdotool
     fonts-liberation2
     clang libclang-rt-14-dev
+    qt6-base-private-dev
+    dbus dbus-x11 at-spi2-core python3-pyatspi
 )
 
 missing=()
