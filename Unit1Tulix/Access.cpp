@@ -21,6 +21,8 @@ namespace {
 void RunCommand(TForm1& form, const Shortcut& shortcut) {
     switch (shortcut.command) {
     case Command::ChooseSection:
+        // As the pointer does on its way to the press: it lights the section's marker.
+        form.MenuMouseMove(shortcut.section);
         form.MenuMouseDown(shortcut.section);
         return;
     case Command::NextTab:

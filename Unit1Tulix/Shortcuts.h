@@ -21,7 +21,7 @@ struct Shortcut {
     int section; // ChooseSection only
 };
 
-inline constexpr std::array<Shortcut, 12> Shortcuts{{
+inline constexpr std::array<Shortcut, 13> Shortcuts{{
     {Qt::CTRL | Qt::Key_1, Command::ChooseSection, 1},
     {Qt::CTRL | Qt::Key_2, Command::ChooseSection, 2},
     {Qt::CTRL | Qt::Key_3, Command::ChooseSection, 3},
@@ -30,7 +30,9 @@ inline constexpr std::array<Shortcut, 12> Shortcuts{{
     {Qt::CTRL | Qt::Key_6, Command::ChooseSection, 6},
     {Qt::CTRL | Qt::Key_7, Command::ChooseSection, 7},
     {Qt::CTRL | Qt::Key_Tab, Command::NextTab, 0},
+    // Shift+Tab comes as Backtab from most keyboard maps and as Tab from some (a bare X server's).
     {Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, Command::PreviousTab, 0},
+    {Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, Command::PreviousTab, 0},
     {QKeyCombination(Qt::Key_Space), Command::ViewPicture, 0},
     {Qt::CTRL | Qt::Key_Q, Command::Close, 0},
     // A window manager takes Alt+F4 itself and asks the window to close; on a bare X server the

@@ -272,12 +272,15 @@ void ControlInterface::doAction(const QString& actionName) {
         QAccessibleWidget::doAction(actionName);
         return;
     }
-    // What a click does: a label's handlers run on the press (sections) or on the click (tabs).
+    // What a click does, the pointer moving onto the control first: a label's handlers run on
+    // the press (sections) or on the click (tabs).
     Guarded([this] {
         if (auto* label = qobject_cast<TLabel*>(widget())) {
+            emit label->MouseMove();
             emit label->MouseDown(Qt::LeftButton);
             emit label->Click();
         } else if (auto* picture = qobject_cast<TImage*>(widget())) {
+            emit picture->MouseMove();
             emit picture->Click();
         }
     });

@@ -327,6 +327,7 @@ void AccessTests::pressActionsDoWhatClicksDo() {
     QVERIFY(b.Started());
     b.Press(b.form.Menus[1]);
     QCOMPARE(b.form.CurrentSection(), 2);
+    QVERIFY(!b.form.Markers[1]->isHidden());
     QCOMPARE(b.form.CurrentCategory(), 4);
     QVERIFY(QAccessible::queryAccessibleInterface(b.form.Menus[1])->state().checked);
     QVERIFY(!QAccessible::queryAccessibleInterface(b.form.Menus[0])->state().checked);
@@ -436,6 +437,9 @@ void AccessTests::keys() {
     QCOMPARE(b.form.CurrentCategory(), category);
     QCOMPARE(b.form.Navigation().ActiveTab(), activeTab);
     QCOMPARE(bool(b.form.TabCaptions[activeTab - 1]->Style() & platform::fsUnderline), true);
+    for (int s = 1; s <= 7; ++s) {
+        QCOMPARE(!b.form.Markers[s - 1]->isHidden(), s == section); // lit as by the pointer
+    }
     QCOMPARE(b.shellLog.size(), size_t(opened.isEmpty() ? 0 : 1));
     if (!opened.isEmpty()) {
         QVERIFY(b.shellLog[0].toLocalFile().endsWith(opened));

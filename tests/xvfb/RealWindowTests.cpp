@@ -61,6 +61,10 @@ class RealWindowTests : public QObject {
     void keysMoveTheHighlight();
     void picturesTabAndRowsOpenFolders();
     void headerDragsTheWindowAndCloseEndsTheProgram();
+    void keysChooseSectionsAndTabs();
+    void spaceViewsThePictureAndEscapeClosesIt();
+    void closingKeysEndTheProgram_data();
+    void closingKeysEndTheProgram();
 
   private:
     void Click(QPoint p, int button = 1, int repeat = 1);
@@ -91,7 +95,9 @@ void RealWindowTests::init() {
     browser_.setProcessChannelMode(QProcess::ForwardedChannels);
     browser_.start(QStringLiteral(BROWSER), {});
     QVERIFY(browser_.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(!(window_ = Run({"search", "--name", "^Form1$"})).isEmpty(), 15000);
+    // Found by its title, the program's display name, as a taskbar shows it.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !(window_ = Run({"search", "--name", "^Catalogue Browser$"})).isEmpty(), 15000);
     window_ = window_.split('\n').first();
     // Up and painted: slot 1 carries the highlight once the start-up routine has run.
     QTRY_VERIFY_WITH_TIMEOUT(CountColor(Screen(), SlotArea(WindowPosition(), 46), Highlight) > 20,
@@ -170,6 +176,43 @@ void RealWindowTests::headerDragsTheWindowAndCloseEndsTheProgram() {
     QCOMPARE(WindowPosition(), moved);
 
     Click(moved + QPoint(1 + 748 + 33, 1 + 17)); // the close glyph
+    QVERIFY(browser_.waitForFinished(10000));
+    QCOMPARE(browser_.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(browser_.exitCode(), 0);
+}
+
+void RealWindowTests::keysChooseSectionsAndTabs() {
+    // Section 3's marker lights up; its first tab, before its opening tab, opens a folder.
+    Run({"key", "ctrl+3"});
+    const QPoint marker3 = PanelPoint(WindowAt, 5 + 9, 42 + 2 * 32 + 15); // left of its arrow
+    QTRY_COMPARE_WITH_TIMEOUT(Screen().pixelColor(marker3), Highlight, 5000);
+    Run({"key", "ctrl+shift+Tab"});
+    QTRY_VERIFY_WITH_TIMEOUT(ShellLog().contains(QStringLiteral("/Data/Pictures")), 5000);
+    Run({"key", "ctrl+1"});
+    QTRY_VERIFY_WITH_TIMEOUT(Screen().pixelColor(marker3) != Highlight, 5000);
+    QVERIFY(ShellLog().count('\n') == 1);
+}
+
+void RealWindowTests::spaceViewsThePictureAndEscapeClosesIt() {
+    // The third classical melody has a full-size picture.
+    Run({"key", "ctrl+2", "Down", "Down", "space"});
+    QString viewer;
+    QTRY_VERIFY_WITH_TIMEOUT(!(viewer = Run({"search", "--name", "^Screenshot"})).isEmpty(), 10000);
+    Run({"key", "Escape"});
+    QTRY_VERIFY_WITH_TIMEOUT(Run({"search", "--onlyvisible", "--name", "^Screenshot"}).isEmpty(),
+                             10000);
+    QCOMPARE(browser_.state(), QProcess::Running);
+}
+
+void RealWindowTests::closingKeysEndTheProgram_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("Ctrl+Q") << "ctrl+q";
+    QTest::newRow("Alt+F4") << "alt+F4";
+}
+
+void RealWindowTests::closingKeysEndTheProgram() {
+    QFETCH(QString, keys);
+    Run({"key", keys});
     QVERIFY(browser_.waitForFinished(10000));
     QCOMPARE(browser_.exitStatus(), QProcess::NormalExit);
     QCOMPARE(browser_.exitCode(), 0);
