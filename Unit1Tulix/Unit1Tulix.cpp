@@ -66,8 +66,18 @@ QString Shown(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
+// The artwork for the screens' device pixel ratio: above 1, the pictures drawn with twice the
+// pixels each way ("@2x", ratio 2 read from the name), so that the window stays 800 x 600 in
+// logical pixels and its artwork as sharp as the screen allows.
 QImage Art(const char* name) {
-    return QImage(QStringLiteral(":/assets/") + QLatin1String(name));
+    const QString stem = QStringLiteral(":/assets/") + QLatin1String(name);
+    if (qApp->devicePixelRatio() > 1) {
+        QImage doubled(stem + QStringLiteral("@2x.png"));
+        if (!doubled.isNull()) {
+            return doubled;
+        }
+    }
+    return QImage(stem + QStringLiteral(".png"));
 }
 
 TImage* MakeImage(QWidget* parent, int left, int top, int width, int height) {
@@ -137,18 +147,18 @@ void TForm1::CreateControls() {
 
 void TForm1::CreateHeaderAndPanels() {
     Image1 = MakeImage(client_, 0, 0, 800, 600);
-    Image1->SetPicture(Art("window.png"));
+    Image1->SetPicture(Art("window"));
     Image1->installEventFilter(this);
 
     Panel1 = new platform::TPanel(client_);
     Panel1->setGeometry(0, PanelTop, 800, 488);
     Image2 = MakeImage(Panel1, 0, 0, 800, 488);
-    Image2->SetPicture(Art("panel.png"));
+    Image2->SetPicture(Art("panel"));
 
     Panel2 = new platform::TPanel(client_);
     Panel2->setGeometry(748, 0, 52, 41);
     Image3 = MakeImage(Panel2, 0, 0, 52, 41);
-    Image3->SetPicture(Art("corner.png"));
+    Image3->SetPicture(Art("corner"));
     Image4 = MakeImage(Panel2, 8, 11, 14, 13);
     Image4->setCursor(Qt::PointingHandCursor);
     Image5 = MakeImage(Panel2, 27, 11, 14, 13);
@@ -159,8 +169,8 @@ void TForm1::CreateNavigation() {
     Shape4 = new platform::TShape(Panel1, TabBarFill, ShapeOutline);
     Shape4->setGeometry(184, 17, 604, 23);
 
-    const QImage button = Art("section-button.png");
-    const QImage marker = Art("section-marker.png");
+    const QImage button = Art("section-button");
+    const QImage marker = Art("section-marker");
     for (int s = 0; s < SectionCount; ++s) {
         SectionButtons[s] = MakeImage(Panel1, 5, 42 + 32 * s, 174, 31);
         SectionButtons[s]->SetPicture(button);

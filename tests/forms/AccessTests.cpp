@@ -175,6 +175,8 @@ class AccessTests : public QObject {
     void spaceViewsThePictureAndEscapeClosesIt();
     void spaceWithoutFullPictureDoesNothing();
 
+    void artworkAsSharpAsTheScreen();
+
   private:
     std::unique_ptr<Collection> collection_;
 };
@@ -474,6 +476,28 @@ void AccessTests::spaceWithoutFullPictureDoesNothing() {
     QVERIFY(!b.viewer->isVisible());
     QCOMPARE(viewerShown.count(), 0);
     QCOMPARE(b.Model().Row(), 1);
+}
+
+// Run at device pixel ratio 1 with the others, and alone at 2 (QT_SCALE_FACTOR=2, form_tests_dpr2).
+void AccessTests::artworkAsSharpAsTheScreen() {
+    TestBrowser b;
+    const qreal ratio = b.form.devicePixelRatioF();
+    QCOMPARE(ratio, qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble());
+    QCOMPARE(b.form.size(), QSize(800, 600)); // the layout stays in logical pixels
+    // The whole window picture, drawn one picture pixel to one device pixel.
+    const QImage art(ratio == 2 ? ":/assets/window@2x.png" : ":/assets/window.png");
+    QCOMPARE(art.deviceIndependentSize(), QSizeF(800, 600));
+    const QImage drawn = b.form.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(drawn.size(), QSize(800, 600) * ratio);
+    QVERIFY(drawn == art.convertToFormat(QImage::Format_RGB32));
+    // Every picture of the artwork has its twin with twice the pixels each way.
+    for (const char* name : {"window", "panel", "section-button", "section-marker", "corner",
+                             "scroll-up", "scroll-down"}) {
+        const QImage single(QStringLiteral(":/assets/%1.png").arg(name));
+        const QImage doubled(QStringLiteral(":/assets/%1@2x.png").arg(name));
+        QCOMPARE(doubled.size(), single.size() * 2);
+        QCOMPARE(doubled.devicePixelRatio(), 2.0);
+    }
 }
 
 int RunAccessTests(int argc, char** argv) {
