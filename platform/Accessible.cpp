@@ -7,7 +7,6 @@
 #include "ScrollBar.h"
 #include "StringGrid.h"
 
-#include <QFontMetrics>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
@@ -100,13 +99,13 @@ void SetAccessibleRole(QWidget* control, QAccessible::Role role) {
 }
 
 void SetAccessibleChildren(QWidget* parent, const QList<QWidget*>& children) {
-    Node& node = NodeOf(parent);
-    node.holdsChildren = true;
-    node.children.clear();
+    // The children first: adding a node may move the others in the table.
     for (QWidget* child : children) {
-        node.children.append(child);
         NodeOf(child).parent = parent;
     }
+    Node& node = NodeOf(parent);
+    node.holdsChildren = true;
+    node.children = {children.cbegin(), children.cend()};
 }
 
 void SetAccessibleCurrent(QWidget* control, bool current) {
