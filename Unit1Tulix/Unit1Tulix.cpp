@@ -122,7 +122,9 @@ TForm1::~TForm1() = default;
 
 void TForm1::SetViewer(TForm2* viewer) {
     viewer_ = viewer;
-    DescribeViewerForScreenReaders(*viewer, *this);
+    if (viewer != nullptr) {
+        DescribeViewerForScreenReaders(*viewer, *this);
+    }
 }
 
 void TForm1::SetShell(std::unique_ptr<platform::Shell> shell) {
