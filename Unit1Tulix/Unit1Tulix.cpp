@@ -1,5 +1,7 @@
 #include "Unit1Tulix.h"
 
+#include "Access.h"
+#include "Accessible.h"
 #include "Application.h"
 #include "CategoryTable.h"
 #include "Encoding.h"
@@ -15,6 +17,7 @@
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -64,8 +67,18 @@ QString Shown(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
+// The artwork for the screens' device pixel ratio: above 1, the pictures drawn with twice the
+// pixels each way ("@2x", ratio 2 read from the name), so that the window stays 800 x 600 in
+// logical pixels and its artwork as sharp as the screen allows.
 QImage Art(const char* name) {
-    return QImage(QStringLiteral(":/assets/") + QLatin1String(name));
+    const QString stem = QStringLiteral(":/assets/") + QLatin1String(name);
+    if (qApp->devicePixelRatio() > 1) {
+        QImage doubled(stem + QStringLiteral("@2x.png"));
+        if (!doubled.isNull()) {
+            return doubled;
+        }
+    }
+    return QImage(stem + QStringLiteral(".png"));
 }
 
 TImage* MakeImage(QWidget* parent, int left, int top, int width, int height) {
@@ -90,17 +103,30 @@ TLabel* MakeLabel(QWidget* parent, const QString& caption, int left, int top, in
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       shell_(std::make_unique<platform::Shell>()) {
+    // Declared first: the title below is already news for a screen reader.
+    platform::SetAccessibleRole(this, QAccessible::Window);
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Form1"));
+    // Taskbars, window switchers and screen readers show the program's name, never the design's
+    // caption "Form1", as the taskbar on Windows showed the application's title.
+    setWindowTitle(QGuiApplication::applicationDisplayName());
     setFixedSize(800, 600);
     move(124, 102);
     setFont(platform::UiFont(11));
     CreateControls();
     ApplySkin();
     Connect();
+    InstallShortcuts(*this);
+    DescribeForScreenReaders(*this);
 }
 
 TForm1::~TForm1() = default;
+
+void TForm1::SetViewer(TForm2* viewer) {
+    viewer_ = viewer;
+    if (viewer != nullptr) {
+        DescribeViewerForScreenReaders(*viewer, *this);
+    }
+}
 
 void TForm1::SetShell(std::unique_ptr<platform::Shell> shell) {
     shell_ = std::move(shell);
@@ -124,18 +150,18 @@ void TForm1::CreateControls() {
 
 void TForm1::CreateHeaderAndPanels() {
     Image1 = MakeImage(client_, 0, 0, 800, 600);
-    Image1->SetPicture(Art("window.png"));
+    Image1->SetPicture(Art("window"));
     Image1->installEventFilter(this);
 
     Panel1 = new platform::TPanel(client_);
     Panel1->setGeometry(0, PanelTop, 800, 488);
     Image2 = MakeImage(Panel1, 0, 0, 800, 488);
-    Image2->SetPicture(Art("panel.png"));
+    Image2->SetPicture(Art("panel"));
 
     Panel2 = new platform::TPanel(client_);
     Panel2->setGeometry(748, 0, 52, 41);
     Image3 = MakeImage(Panel2, 0, 0, 52, 41);
-    Image3->SetPicture(Art("corner.png"));
+    Image3->SetPicture(Art("corner"));
     Image4 = MakeImage(Panel2, 8, 11, 14, 13);
     Image4->setCursor(Qt::PointingHandCursor);
     Image5 = MakeImage(Panel2, 27, 11, 14, 13);
@@ -146,8 +172,8 @@ void TForm1::CreateNavigation() {
     Shape4 = new platform::TShape(Panel1, TabBarFill, ShapeOutline);
     Shape4->setGeometry(184, 17, 604, 23);
 
-    const QImage button = Art("section-button.png");
-    const QImage marker = Art("section-marker.png");
+    const QImage button = Art("section-button");
+    const QImage marker = Art("section-marker");
     for (int s = 0; s < SectionCount; ++s) {
         SectionButtons[s] = MakeImage(Panel1, 5, 42 + 32 * s, 174, 31);
         SectionButtons[s]->SetPicture(button);
@@ -374,11 +400,11 @@ void TForm1::MenuMouseMove(int section) {
 }
 
 void TForm1::Image2MouseMove() {
-    if (currentSection_ < 1 || currentSection_ > SectionCount) {
+    if (CurrentSection() < 1 || CurrentSection() > SectionCount) {
         return;
     }
     for (int s = 1; s <= SectionCount; ++s) {
-        if (s != currentSection_) {
+        if (s != CurrentSection()) {
             Markers[s - 1]->hide();
         }
     }
@@ -442,8 +468,8 @@ void TForm1::FormActivate() {
     }
     bsSkinStringGrid1->setFixedWidth(0);
 
-    currentSection_ = 1;
-    currentCategory_ = 1;
+    navigation_.Start();
+    platform::SetAccessibleCurrent(Menus[0], true);
     ImageShot->Clear();
     SetRowCursors();
     LoadCategoryList();
@@ -510,12 +536,12 @@ void TForm1::SetTabStyles(int activeTab) {
     for (int k = 1; k <= TabCount; ++k) {
         TabCaptions[k - 1]->SetFontStyle(k == activeTab ? platform::fsBold | platform::fsUnderline
                                                         : platform::fsBold);
+        platform::SetAccessibleCurrent(TabCaptions[k - 1], k == activeTab);
     }
 }
 
 void TForm1::MenuMouseDown(int section) {
-    const SectionRow& row = Sections[section - 1];
-    currentSection_ = section;
+    const SectionRow& row = navigation_.ChooseSection(section);
     ApplyListAndDetail(false);
     if (row.showsAboutText) {
         LabelAboutText->show();
@@ -527,10 +553,10 @@ void TForm1::MenuMouseDown(int section) {
         if (s != section) {
             Markers[s - 1]->hide();
         }
+        platform::SetAccessibleCurrent(Menus[s - 1], s == section);
     }
     for (int k = 0; k < TabCount; ++k) {
-        const int line = row.tabLines[k];
-        TabCaptions[k]->SetCaption(line == 0 ? QString() : Shown(catalogue_.MenuLine(line)));
+        TabCaptions[k]->SetCaption(Shown(navigation_.TabCaption(k + 1)));
     }
     for (int k = 1; k < TabCount; ++k) {
         if (TabCaptions[k]->Caption().isEmpty()) {
@@ -538,15 +564,11 @@ void TForm1::MenuMouseDown(int section) {
         }
     }
     RelayoutTabs();
-    currentCategory_ = row.firstCategory;
     ppunktClick(row.openingTab);
 }
 
 void TForm1::ppunktClick(int tab) {
-    if (currentSection_ < 1 || currentSection_ > SectionCount) {
-        return; // before start-up the tabs show their design captions and lead nowhere
-    }
-    const TabCell& cell = Tabs[currentSection_ - 1][tab - 1];
+    const TabCell& cell = navigation_.ChooseTab(tab);
     ApplyDisplay(cell.display);
     if (!cell.opensFolder.empty()) {
         shell_->OpenFolder(cell.opensFolder);
@@ -556,14 +578,13 @@ void TForm1::ppunktClick(int tab) {
         return;
     }
     ApplyListAndDetail(true);
-    currentCategory_ = cell.category;
     if (!cell.placeholder.empty()) {
         LabelPodScreenwotom->SetCaption(Shown(cell.placeholder));
     }
     if (cell.hidesPlaceholder) {
         LabelPodScreenwotom->hide();
     }
-    if (cell.wideList) {
+    if (navigation_.CurrentLayout() == Layout::WideList) {
         ApplyWideList();
     }
     SetTabStyles(tab);
@@ -587,7 +608,7 @@ void TForm1::ListReload() {
 // The item list
 
 void TForm1::LoadCategoryList() {
-    const catalogue::CategoryList& list = catalogue_.Category(currentCategory_);
+    const catalogue::CategoryList& list = catalogue_.Category(CurrentCategory());
     platform::ListModel& model = bsSkinStringGrid1->Model();
     model.SetRow(0);
     // A list scrolled away from its top with the scroll bar starts at its top again all the same.
@@ -662,8 +683,8 @@ void TForm1::SetDescription(const QString& caption) {
 }
 
 void TForm1::DescriptionStep(int item) {
-    const catalogue::CategoryInfo& info = catalogue::CategoryRow(currentCategory_);
-    const std::string& description = catalogue_.Category(currentCategory_).Description(item);
+    const catalogue::CategoryInfo& info = catalogue::CategoryRow(CurrentCategory());
+    const std::string& description = catalogue_.Category(CurrentCategory()).Description(item);
     const QString shownDescription = Shown(description);
     const QString caption =
         info.CaptionIsMidiAbout ? Shown(catalogue_.AboutMidiText) : shownDescription;
@@ -675,13 +696,13 @@ void TForm1::DescriptionStep(int item) {
 }
 
 void TForm1::ShowSelectedItem() {
-    if (currentCategory_ < 1 || currentCategory_ > catalogue::CategoryCount) {
+    if (CurrentCategory() < 1 || CurrentCategory() > catalogue::CategoryCount) {
         return;
     }
-    const catalogue::CategoryInfo& info = catalogue::CategoryRow(currentCategory_);
-    const catalogue::CategoryList& list = catalogue_.Category(currentCategory_);
+    const catalogue::CategoryInfo& info = catalogue::CategoryRow(CurrentCategory());
+    const catalogue::CategoryList& list = catalogue_.Category(CurrentCategory());
     const int item = bsSkinStringGrid1->Model().TopRow() + selectedSlot_;
-    const std::string preview = catalogue::PreviewPath(currentCategory_, list.Folder(item));
+    const std::string preview = catalogue::PreviewPath(CurrentCategory(), list.Folder(item));
 
     if (preview != lastPreviewPath_) {
         lastPreviewPath_ = preview;
@@ -720,12 +741,12 @@ void TForm1::LabelDblClick(int slot) {
 }
 
 void TForm1::OpenSelectedItem() {
-    if (currentCategory_ < 1 || selectedSlot_ < 1) {
+    if (CurrentCategory() < 1 || selectedSlot_ < 1) {
         return;
     }
     const int item = bsSkinStringGrid1->Model().TopRow() + selectedSlot_;
     shell_->OpenFolder(catalogue::ItemFolderPath(
-        currentCategory_, catalogue_.Category(currentCategory_).Folder(item)));
+        CurrentCategory(), catalogue_.Category(CurrentCategory()).Folder(item)));
 }
 
 void TForm1::bsSkinStringGrid1KeyDown(int key, Qt::KeyboardModifiers) {
@@ -742,11 +763,11 @@ void TForm1::bsSkinStringGrid1KeyDown(int key, Qt::KeyboardModifiers) {
 void TForm1::UpdateFullPicturePath() {
     const int item = bsSkinStringGrid1->Model().Row() + 1;
     fullPicturePath_ = catalogue::FullPicturePath(
-        currentCategory_, catalogue_.Category(currentCategory_).Folder(item));
+        CurrentCategory(), catalogue_.Category(CurrentCategory()).Folder(item));
 }
 
 void TForm1::ImageShotMouseMove() {
-    if (currentCategory_ < 1) {
+    if (CurrentCategory() < 1) {
         return;
     }
     UpdateFullPicturePath();
@@ -755,7 +776,7 @@ void TForm1::ImageShotMouseMove() {
 }
 
 void TForm1::ImageShotClick() {
-    if (currentCategory_ < 1) {
+    if (CurrentCategory() < 1) {
         return;
     }
     UpdateFullPicturePath();
@@ -770,6 +791,11 @@ QString TForm1::PublisherAddress() const {
     return settings
         .value(QStringLiteral("PublisherAddress"), QString::fromLatin1(DefaultPublisherAddress))
         .toString();
+}
+
+QString TForm1::ItemDescription(int item) const {
+    const int category = CurrentCategory();
+    return category < 1 ? QString() : Shown(catalogue_.Category(category).Description(item));
 }
 
 void TForm1::ImageLinkClick() {

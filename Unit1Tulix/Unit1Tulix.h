@@ -2,6 +2,7 @@
 
 #include "Catalogue.h"
 #include "FormLayout.h"
+#include "Navigation.h"
 
 #include <QWidget>
 #include <array>
@@ -30,7 +31,7 @@ class TForm1 : public QWidget {
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    void SetViewer(TForm2* viewer) { viewer_ = viewer; }
+    void SetViewer(TForm2* viewer);
     void SetShell(std::unique_ptr<platform::Shell> shell);
 
     // The start-up routine; the window's first showing runs it.
@@ -57,12 +58,15 @@ class TForm1 : public QWidget {
 
     // State the rest of the program and the tests read.
     [[nodiscard]] const catalogue::Catalogue& Catalogue() const { return catalogue_; }
-    [[nodiscard]] int CurrentSection() const { return currentSection_; }
-    [[nodiscard]] int CurrentCategory() const { return currentCategory_; }
+    [[nodiscard]] int CurrentSection() const { return navigation_.CurrentSection(); }
+    [[nodiscard]] int CurrentCategory() const { return navigation_.CurrentCategory(); }
+    [[nodiscard]] const form1::Navigation& Navigation() const { return navigation_; }
     [[nodiscard]] int SelectedSlot() const { return selectedSlot_; }
     [[nodiscard]] const std::string& LastPreviewPath() const { return lastPreviewPath_; }
     [[nodiscard]] const std::string& FullPicturePath() const { return fullPicturePath_; }
     [[nodiscard]] QString PublisherAddress() const;
+    // The description of item i (from 1) of the current category, as the window shows it.
+    [[nodiscard]] QString ItemDescription(int item) const;
 
     // The controls, named as the design names them.
     platform::TImage* Image1 = nullptr;
@@ -125,8 +129,7 @@ class TForm1 : public QWidget {
     void UpdateFullPicturePath();
 
     catalogue::Catalogue catalogue_;
-    int currentSection_ = 0;
-    int currentCategory_ = 0;
+    form1::Navigation navigation_{catalogue_};
     int selectedSlot_ = 0;
     std::string lastPreviewPath_;
     std::string fullPicturePath_;

@@ -1,5 +1,6 @@
 #include "Unit2Tulix.h"
 
+#include "Accessible.h"
 #include "Application.h"
 #include "FileLookup.h"
 #include "Label.h"
@@ -12,6 +13,7 @@
 #include <QTimer>
 
 TForm2::TForm2(QWidget* parent) : QDialog(parent) {
+    platform::SetAccessibleRole(this, QAccessible::Dialog);
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Screenshot"));
     setFont(platform::UiFont(11));
@@ -23,6 +25,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     Image1->SetAutoSize(true);
     Image1->resize(168, 165);
     scroll_->setWidget(Image1);
+    platform::SetAccessibleChildren(this, {Image1});
     resize(176, 192);
     scroll_->setGeometry(rect());
 }

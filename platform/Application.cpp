@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "Accessible.h"
 #include "Identity.h"
 
 #include <QHelpEvent>
@@ -19,6 +20,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setDesktopFileName(QString::fromLatin1(identity::AppId));
     // Application-wide filter: sees every tool-tip request before the widget's default showing.
     installEventFilter(this);
+    InstallAccessibility();
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

@@ -1,5 +1,6 @@
 #include "Label.h"
 
+#include "Accessible.h"
 #include "Application.h"
 
 #include <QEvent>
@@ -44,6 +45,20 @@ QSize CaptionSize(const QString& caption, const QFont& font) {
                                    MeasuredText(Visible(caption, OneLineLimit)));
 }
 
+QString WithoutAccelerators(const QString& caption) {
+    QString plain;
+    plain.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size()) {
+            ++i; // the mark goes; the character after it stays, "&&" giving one "&"
+        } else if (caption[i] == QLatin1Char('&')) {
+            continue; // a mark at the end marks nothing
+        }
+        plain.append(caption[i]);
+    }
+    return plain;
+}
+
 QFont UiFont(int pixelHeight, bool bold) {
     QFont font(QStringLiteral("Liberation Sans"));
     font.setStyleHint(QFont::SansSerif);
@@ -61,10 +76,12 @@ void TLabel::SetCaption(const QString& caption) {
     if (caption == caption_) {
         return;
     }
+    const bool wasEmpty = caption_.isEmpty();
     caption_ = caption;
     explicitWidth_ = false;
     AdjustSize();
     update();
+    AccessibleCaptionChanged(this, wasEmpty);
 }
 
 void TLabel::SetMaxWidth(int width) {
@@ -128,6 +145,7 @@ void TLabel::SetFontPixelHeight(int pixels) {
 }
 
 void TLabel::SetHint(const QString& hint) {
+    hint_ = hint;
     setToolTip(Visible(hint, HintLimit));
 }
 

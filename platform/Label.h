@@ -40,7 +40,8 @@ class TLabel : public QWidget {
     [[nodiscard]] unsigned Style() const { return style_; }
     // Font family chosen by the layer's substitute for the designed face, height in pixels.
     void SetFontPixelHeight(int pixels);
-    void SetHint(const QString& hint); // empty: no hint
+    void SetHint(const QString& hint);                   // empty: no hint
+    [[nodiscard]] QString Hint() const { return hint_; } // whole, as assistive technology reads it
 
   signals:
     // A left press released over the label; a double click comes after the click of its first
@@ -63,6 +64,7 @@ class TLabel : public QWidget {
     [[nodiscard]] int TextFlags() const;
 
     QString caption_;
+    QString hint_;
     QString shown_; // the part of the caption that is measured and drawn
     QColor color_ = Qt::black;
     unsigned style_ = fsNone;
@@ -78,6 +80,9 @@ class TLabel : public QWidget {
 // The size a caption takes in `font` on one line, "&" read as an accelerator mark and an empty
 // caption measured as one space.
 [[nodiscard]] QSize CaptionSize(const QString& caption, const QFont& font);
+
+// A caption as it is drawn: "&" before a character is an accelerator mark and "&&" one "&".
+[[nodiscard]] QString WithoutAccelerators(const QString& caption);
 
 // The designed "MS Sans Serif" is not on Linux: a free face with Cyrillic, asked for by pixel
 // height.

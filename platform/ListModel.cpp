@@ -31,6 +31,7 @@ void ListModel::SetRowCount(int n) {
     if (row_ >= n) {
         row_ = n - 1;
         BringRowIntoWindow();
+        Raise(OnCurrentChanged);
     }
     if (topRow_ > MaxTopRow()) {
         topRow_ = MaxTopRow();
@@ -48,6 +49,7 @@ bool ListModel::SetRow(int r) {
     }
     row_ = r;
     BringRowIntoWindow();
+    Raise(OnCurrentChanged);
     Raise(OnClick);
     return true;
 }
@@ -69,7 +71,13 @@ void ListModel::SetText(int r, const QString& text) {
         }
         texts_.resize(static_cast<size_t>(r) + 1);
     }
+    if (texts_[static_cast<size_t>(r)] == text) {
+        return;
+    }
     texts_[static_cast<size_t>(r)] = text;
+    if (r == row_) {
+        Raise(OnCurrentChanged);
+    }
 }
 
 QString ListModel::Text(int r) const {
@@ -80,7 +88,11 @@ QString ListModel::Text(int r) const {
 }
 
 void ListModel::ClearTexts() {
+    const bool currentHadText = !Text(row_).isEmpty();
     texts_.clear();
+    if (currentHadText) {
+        Raise(OnCurrentChanged);
+    }
 }
 
 void ListModel::ApplyKey(ListKey key, bool ctrl) {

@@ -18,6 +18,8 @@ class ListModel {
     std::function<void()> OnClick;          // Row changed by the set-current-row operation
     std::function<void()> OnTopLeftChanged; // TopRow changed
     std::function<void()> OnScrollChanged;  // RowCount or TopRow changed: the scroll bar follows
+    // Row or the current row's text changed, by any operation: assistive technology follows it.
+    std::function<void()> OnCurrentChanged;
 
     [[nodiscard]] int RowCount() const { return rowCount_; }
     [[nodiscard]] int Row() const { return row_; }

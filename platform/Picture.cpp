@@ -72,12 +72,20 @@ namespace {
     return suffix == u"jpg" || suffix == u"jpeg" || suffix == u"jpe" || suffix == u"jfif";
 }
 
+// A picture with a device pixel ratio above 1 (artwork drawn for HiDPI screens) is placed by its
+// size in the window's pixels and cut from its own pixels, which it keeps.
 [[nodiscard]] DecodedPicture PlaceImage(const QImage& whole, const PictureRequest& request) {
     DecodedPicture result;
-    result.natural = whole.size();
-    const Placement placement = PlaceInFrame(whole.size(), request);
+    const qreal ratio = whole.devicePixelRatio();
+    result.natural = whole.deviceIndependentSize().toSize();
+    const Placement placement = PlaceInFrame(result.natural, request);
     if (!placement.visible.isEmpty()) {
-        result.image = ScaleAndCut(whole, placement);
+        const auto device = [ratio](const QRect& r) {
+            return QRect((QPointF(r.topLeft()) * ratio).toPoint(),
+                         (QSizeF(r.size()) * ratio).toSize());
+        };
+        result.image = ScaleAndCut(whole, {device(placement.drawn), device(placement.visible)});
+        result.image.setDevicePixelRatio(ratio);
         result.at = placement.visible.topLeft();
     }
     return result;

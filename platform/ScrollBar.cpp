@@ -42,6 +42,15 @@ void TScrollBar::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     QScrollBar::mouseReleaseEvent(event);
+    Released();
+}
+
+void TScrollBar::DragTo(int value) {
+    setValue(value);
+    Released();
+}
+
+void TScrollBar::Released() {
     Guarded([this] { emit TopRowRequested(value()); });
     if (focusTarget_ != nullptr) {
         focusTarget_->setFocus(Qt::MouseFocusReason);

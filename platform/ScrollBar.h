@@ -13,6 +13,8 @@ class TScrollBar : public QScrollBar {
   public:
     explicit TScrollBar(QWidget* parent = nullptr);
     void SetFocusTarget(QWidget* target);
+    // What releasing the thumb dragged to `value` does: TopRow follows, the list gets the focus.
+    void DragTo(int value);
 
   signals:
     void TopRowRequested(int topRow);
@@ -24,6 +26,7 @@ class TScrollBar : public QScrollBar {
 
   private:
     void OnAction(int action);
+    void Released();
 
     QWidget* focusTarget_ = nullptr;
 };

@@ -1,10 +1,13 @@
 #include "StringGrid.h"
 
+#include "AccessibleInterfaces.h"
 #include "Application.h"
 #include "ScrollBar.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QWheelEvent>
 
 namespace platform {
@@ -36,6 +39,7 @@ ListKey ListKeyOf(int key) {
 
 TStringGrid::TStringGrid(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
+    model_.OnCurrentChanged = [this] { ScheduleAnnouncement(); };
 }
 
 TStringGrid::~TStringGrid() {
@@ -53,6 +57,60 @@ void TStringGrid::SetScrollBar(TScrollBar* bar) {
         bar_->SetFocusTarget(this);
     }
     SyncScrollBar();
+}
+
+void TStringGrid::SetViews(QWidget* frame, std::vector<QWidget*> rowViews) {
+    frame_ = frame;
+    rowViews_.assign(rowViews.begin(), rowViews.end());
+}
+
+void TStringGrid::SetItemDetails(std::function<int()> count,
+                                 std::function<QString(int row)> description) {
+    itemCount_ = std::move(count);
+    itemDescription_ = std::move(description);
+}
+
+int TStringGrid::ItemCount() const {
+    return itemCount_ ? std::min(itemCount_(), model_.RowCount()) : model_.RowCount();
+}
+
+QString TStringGrid::ItemDescription(int row) const {
+    return itemDescription_ ? itemDescription_(row) : QString();
+}
+
+QWidget* TStringGrid::RowView(int row) const {
+    const int index = row - model_.TopRow();
+    if (index < 0 || static_cast<size_t>(index) >= rowViews_.size() || row >= ItemCount()) {
+        return nullptr;
+    }
+    return rowViews_[static_cast<size_t>(index)];
+}
+
+void TStringGrid::ScheduleAnnouncement() {
+    if (announcementDue_ || !QAccessible::isActive()) {
+        return;
+    }
+    announcementDue_ = true;
+    QTimer::singleShot(0, this, [this] {
+        announcementDue_ = false;
+        const int count = ItemCount();
+        if (count != announcedCount_) {
+            announcedCount_ = count;
+            QAccessibleEvent reordered(this, QAccessible::ObjectReorder);
+            QAccessible::updateAccessibility(&reordered);
+        }
+        auto* list = static_cast<ListInterface*>(QAccessible::queryAccessibleInterface(this));
+        QAccessibleInterface* item = list != nullptr ? list->child(model_.Row()) : nullptr;
+        if (item == nullptr) {
+            return;
+        }
+        if (hasFocus()) {
+            QAccessibleEvent focus(item, QAccessible::Focus);
+            QAccessible::updateAccessibility(&focus);
+        }
+        QAccessibleEvent selection(item, QAccessible::Selection);
+        QAccessible::updateAccessibility(&selection);
+    });
 }
 
 void TStringGrid::SyncScrollBar() {
@@ -97,6 +155,8 @@ bool TStringGrid::eventFilter(QObject* watched, QEvent* event) {
 void TStringGrid::focusInEvent(QFocusEvent* event) {
     QCoreApplication::instance()->installEventFilter(this);
     QWidget::focusInEvent(event);
+    // The list took the focus: its current item is what has it for a screen reader.
+    ScheduleAnnouncement();
 }
 
 void TStringGrid::focusOutEvent(QFocusEvent* event) {

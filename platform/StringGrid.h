@@ -2,7 +2,10 @@
 
 #include "ListModel.h"
 
+#include <QPointer>
 #include <QWidget>
+#include <functional>
+#include <vector>
 
 namespace platform {
 
@@ -23,6 +26,17 @@ class TStringGrid : public QWidget {
     [[nodiscard]] const ListModel& Model() const { return model_; }
     void SetScrollBar(TScrollBar* bar);
 
+    // What assistive technology is told beyond the row texts. The widgets that show the list:
+    // its frame and one view per row of the 25-row window, whose places the items take. How many
+    // rows are items (an empty category keeps one empty row that is none; without a count every
+    // row is one) and the description of the item in a row.
+    void SetViews(QWidget* frame, std::vector<QWidget*> rowViews);
+    void SetItemDetails(std::function<int()> count, std::function<QString(int row)> description);
+    [[nodiscard]] int ItemCount() const;
+    [[nodiscard]] QString ItemDescription(int row) const;
+    [[nodiscard]] QWidget* Frame() const { return frame_; }
+    [[nodiscard]] QWidget* RowView(int row) const; // nullptr for a row outside the window
+
   signals:
     // Raised before the model applies the key.
     void KeyDown(int key, Qt::KeyboardModifiers modifiers);
@@ -38,10 +52,19 @@ class TStringGrid : public QWidget {
   private:
     void SyncScrollBar();
     void ApplyWheelDelta(int angleDeltaY);
+    // Once the event that changed the current item is done, assistive technology hears the item
+    // then current: one announcement however often the row moved on the way.
+    void ScheduleAnnouncement();
 
     ListModel model_;
     TScrollBar* bar_ = nullptr;
     int wheelRemainder_ = 0; // eighths of a degree not yet making a whole notch
+    QPointer<QWidget> frame_;
+    std::vector<QPointer<QWidget>> rowViews_;
+    std::function<int()> itemCount_;
+    std::function<QString(int)> itemDescription_;
+    bool announcementDue_ = false;
+    int announcedCount_ = -1; // items when last announced: a change renews the list's children
 };
 
 } // namespace platform

@@ -12,6 +12,8 @@ packages=(
     clang libclang-rt-14-dev
     qt6-svg-dev help2man desktop-file-utils appstream man-db
     qt6-wayland sway grim
+    qt6-base-private-dev
+    dbus dbus-x11 at-spi2-core python3-pyatspi
 )
 
 missing=()

@@ -21,7 +21,7 @@ export XDG_CONFIG_HOME
 build/catalogue-browser build/sample-collection &
 browser=$!
 trap 'kill "$browser" 2>/dev/null; rm -rf "$XDG_CONFIG_HOME"' EXIT
-window=$(xdotool search --sync --name '^Form1$' | head -n 1)
+window=$(xdotool search --sync --name '^Catalogue Browser$' | head -n 1)
 eval "$(xdotool getwindowgeometry --shell "$window")" # X and Y
 # Once it has settled, the pointer stops the tab captions' blinking (in their designed dark
 # colour) and rests on the header band, where no hint comes up.

@@ -2,6 +2,7 @@
 #include "Assets.h"
 #include "Browser.h"
 #include "Collection.h"
+#include "FormSuites.h"
 #include "Label.h"
 #include "Picture.h"
 #include "ScrollBar.h"
@@ -19,6 +20,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <cstring>
+#include <functional>
+#include <utility>
 
 using platform::TLabel;
 
@@ -888,8 +892,27 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     platform::Application app(argc, argv);
     cb_init_assets();
-    FormTests tests;
-    return QTest::qExec(&tests, argc, argv);
+    // A first argument naming a class runs only that class with the remaining arguments.
+    const std::pair<const char*, std::function<int(int, char**)>> suites[] = {
+        {"FormTests",
+         [](int n, char** v) {
+             FormTests tests;
+             return QTest::qExec(&tests, n, v);
+         }},
+        {"NavigationTest", RunNavigationTests},
+        {"AccessTests", RunAccessTests},
+    };
+    int failures = 0;
+    for (const auto& [name, run] : suites) {
+        if (argc > 1 && std::strcmp(argv[1], name) == 0) {
+            argv[1] = argv[0];
+            return run(argc - 1, argv + 1) == 0 ? 0 : 1;
+        }
+    }
+    for (const auto& suite : suites) {
+        failures += suite.second(argc, argv);
+    }
+    return failures == 0 ? 0 : 1;
 }
 
 #include "FormTests.moc"

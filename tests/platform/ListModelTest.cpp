@@ -84,6 +84,8 @@ class ListModelTest : public QObject {
     void operations();
     void textsAreKeptApartFromRowCount();
     void scrollChangedFollowsTopRowAndRowCount();
+    void currentChangedFollowsTheCurrentItem_data();
+    void currentChangedFollowsTheCurrentItem();
 };
 
 void ListModelTest::operations_data() {
@@ -262,6 +264,48 @@ void ListModelTest::scrollChangedFollowsTopRowAndRowCount() {
     raised = 0;
     model.ApplyKey(ListKey::Down, true);
     QVERIFY(raised > 0);
+}
+
+// 100 rows "r0" ..., the current row 5 in the window from row 0; then one operation, which is
+// either one of the operations table's or "Text <row> <text>" or "Clear".
+void ListModelTest::currentChangedFollowsTheCurrentItem_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("raised");
+    QTest::newRow("another row") << "Row 6" << 1;
+    QTest::newRow("the same row") << "Row 5" << 0;
+    QTest::newRow("a refused row") << "Row 100" << 0;
+    QTest::newRow("a key") << "Down" << 1;
+    QTest::newRow("the window alone") << "Ctrl+Down" << 0;
+    QTest::newRow("the wheel") << "Wheel 2" << 2;
+    QTest::newRow("the row pulled in by RowCount") << "Rows 3" << 1;
+    QTest::newRow("RowCount that keeps it") << "Rows 50" << 0;
+    QTest::newRow("the current row's text") << "Text 5 new" << 1;
+    QTest::newRow("the same text again") << "Text 5 r5" << 0;
+    QTest::newRow("another row's text") << "Text 6 new" << 0;
+    QTest::newRow("the texts cleared") << "Clear" << 1;
+}
+
+void ListModelTest::currentChangedFollowsTheCurrentItem() {
+    QFETCH(QString, operation);
+    QFETCH(int, raised);
+    ListModel model;
+    model.SetRowCount(100);
+    for (int r = 0; r < 100; ++r) {
+        model.SetText(r, QStringLiteral("r%1").arg(r));
+    }
+    model.SetRow(5);
+    int count = 0;
+    model.OnCurrentChanged = [&] { ++count; };
+    const QStringList words = operation.split(QLatin1Char(' '));
+    if (words[0] == QLatin1String("Text")) {
+        model.SetText(words[1].toInt(), words[2]);
+    } else if (words[0] == QLatin1String("Clear")) {
+        model.ClearTexts();
+    } else {
+        EventLog log(model);
+        Apply(model, log, operation);
+    }
+    QCOMPARE(count, raised);
 }
 
 int RunListModelTests(int argc, char** argv) {

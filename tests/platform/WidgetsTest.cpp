@@ -49,6 +49,8 @@ class WidgetsTest : public QObject {
 
     void captionSize_data();
     void captionSize();
+    void captionWithoutAccelerators_data();
+    void captionWithoutAccelerators();
     void labelSizesItselfToCaption();
     void maxWidthCutsLongCaptions();
     void sameCaptionKeepsExplicitWidth();
@@ -104,6 +106,27 @@ void WidgetsTest::captionSize() {
     const QSize want = QFontMetrics(font).size(Qt::TextSingleLine, drawn);
     QCOMPARE(CaptionSize(caption, font), want);
     QVERIFY(want.width() > 0);
+}
+
+void WidgetsTest::captionWithoutAccelerators_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("drawn");
+    QTest::newRow("plain") << QStringLiteral("Soft") << QStringLiteral("Soft");
+    QTest::newRow("accelerator") << QStringLiteral("&Soft") << QStringLiteral("Soft");
+    QTest::newRow("double ampersand")
+        << QStringLiteral("Tom && Jerry") << QStringLiteral("Tom & Jerry");
+    QTest::newRow("three in a row") << QStringLiteral("a&&&b") << QStringLiteral("a&b");
+    QTest::newRow("a mark at the end") << QStringLiteral("end&") << QStringLiteral("end");
+    QTest::newRow("cyrillic") << QStringLiteral("Утилиты && &сервис")
+                              << QStringLiteral("Утилиты & сервис");
+    QTest::newRow("empty") << QString() << QString();
+}
+
+// What a screen reader reads is what the label draws.
+void WidgetsTest::captionWithoutAccelerators() {
+    QFETCH(QString, caption);
+    QFETCH(QString, drawn);
+    QCOMPARE(platform::WithoutAccelerators(caption), drawn);
 }
 
 void WidgetsTest::labelSizesItselfToCaption() {

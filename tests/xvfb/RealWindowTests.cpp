@@ -22,7 +22,8 @@ namespace {
 const QPoint DesignPlace(124, 102);
 const QColor Highlight(251, 197, 6);
 const QColor FrameGreen(0, 146, 71);
-const QString MainTitle = QStringLiteral("Form1");
+// Found by its title, the program's display name, as a taskbar shows it.
+const QString MainTitle = QString::fromUtf8(identity::DisplayName);
 const QString ViewerTitle = QStringLiteral("Screenshot");
 
 // Where a point of the main panel lies on the screen, for the window at `at`.
@@ -89,6 +90,10 @@ class RealWindowTests : public QObject {
     void hintAppearsBesideThePointer();
     void minimiseGoesThroughTheCompositor();
     void headerDragsTheWindowAndCloseEndsTheProgram();
+    void keysChooseSectionsAndTabs();
+    void spaceViewsThePictureAndEscapeClosesIt();
+    void closingKeysEndTheProgram_data();
+    void closingKeysEndTheProgram();
     void installedFromTheDesktopEntryOpensTheFolderGiven();
     void installedChooserOpensTheFolderChosen();
     void installedChooserCancelEndsQuietly();
@@ -327,6 +332,47 @@ void RealWindowTests::headerDragsTheWindowAndCloseEndsTheProgram() {
     QCOMPARE(desktop_->Find(MainTitle).area.topLeft(), moved);
 
     desktop_->Click(moved + QPoint(1 + 748 + 33, 1 + 17)); // the close glyph
+    QVERIFY(browser_.waitForFinished(10000));
+    QCOMPARE(browser_.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(browser_.exitCode(), 0);
+}
+
+void RealWindowTests::keysChooseSectionsAndTabs() {
+    FocusMain();
+    // Section 3's marker lights up; its first tab, before its opening tab, opens a folder.
+    desktop_->Key(QStringLiteral("ctrl+3"));
+    const QPoint marker3 = PanelPoint(at_, 5 + 9, 42 + 2 * 32 + 15); // left of its arrow
+    QTRY_COMPARE_WITH_TIMEOUT(desktop_->Screen().pixelColor(marker3), Highlight, 5000);
+    desktop_->Key(QStringLiteral("ctrl+shift+Tab"));
+    QTRY_VERIFY_WITH_TIMEOUT(ShellLog().contains(QStringLiteral("/Data/Pictures")), 5000);
+    desktop_->Key(QStringLiteral("ctrl+1"));
+    QTRY_VERIFY_WITH_TIMEOUT(desktop_->Screen().pixelColor(marker3) != Highlight, 5000);
+    QVERIFY(ShellLog().count('\n') == 1);
+}
+
+void RealWindowTests::spaceViewsThePictureAndEscapeClosesIt() {
+    FocusMain();
+    // The third classical melody has a full-size picture.
+    for (const char* key : {"ctrl+2", "Down", "Down", "space"}) {
+        desktop_->Key(QLatin1String(key));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!desktop_->Find(ViewerTitle).area.isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(desktop_->Find(ViewerTitle).focused, 5000);
+    desktop_->Key(QStringLiteral("Escape"));
+    QTRY_VERIFY_WITH_TIMEOUT(desktop_->Find(ViewerTitle).area.isEmpty(), 10000);
+    QCOMPARE(browser_.state(), QProcess::Running);
+}
+
+void RealWindowTests::closingKeysEndTheProgram_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("Ctrl+Q") << "ctrl+q";
+    QTest::newRow("Alt+F4") << "alt+F4";
+}
+
+void RealWindowTests::closingKeysEndTheProgram() {
+    QFETCH(QString, keys);
+    FocusMain();
+    desktop_->Key(keys);
     QVERIFY(browser_.waitForFinished(10000));
     QCOMPARE(browser_.exitStatus(), QProcess::NormalExit);
     QCOMPARE(browser_.exitCode(), 0);

@@ -145,15 +145,28 @@ void DrawPanel(QPainter& p, int top) {
     DrawHeaderEdge(p, top);
 }
 
-QImage Canvas(int width, int height, QImage::Format format = QImage::Format_RGB32) {
-    QImage image(width, height, format);
+// A picture of width x height in the window's pixels, `scale` device pixels to each of them: the
+// drawing code works in the window's pixels whatever the scale.
+QImage Canvas(int width, int height, int scale, QImage::Format format = QImage::Format_RGB32) {
+    QImage image(width * scale, height * scale, format);
+    image.setDevicePixelRatio(scale);
     image.fill(format == QImage::Format_ARGB32 ? QColor(Qt::transparent) : ButtonGround);
     return image;
 }
 
+// A part of a scaled picture, given in the window's pixels.
+QImage Part(const QImage& image, int left, int top, int width, int height) {
+    const int scale = qRound(image.devicePixelRatio());
+    QImage part = image.copy(left * scale, top * scale, width * scale, height * scale);
+    part.setDevicePixelRatio(scale);
+    return part;
+}
+
 // 24-bit pictures, as the window's design asks for.
 QImage Opaque(const QImage& image) {
-    return image.convertToFormat(QImage::Format_RGB888);
+    QImage opaque = image.convertToFormat(QImage::Format_RGB888);
+    opaque.setDevicePixelRatio(image.devicePixelRatio());
+    return opaque;
 }
 
 void DrawGlyphBox(QPainter& p, const QRectF& box) {
@@ -164,8 +177,8 @@ void DrawGlyphBox(QPainter& p, const QRectF& box) {
 
 } // namespace
 
-QImage WindowPicture() {
-    QImage image = Canvas(Width, Height);
+QImage WindowPictureAt(int scale) {
+    QImage image = Canvas(Width, Height, scale);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -175,12 +188,12 @@ QImage WindowPicture() {
     return Opaque(image);
 }
 
-QImage PanelPicture() {
-    return Opaque(WindowPicture().copy(0, HeaderHeight, Width, PanelHeight));
+QImage PanelPictureAt(int scale) {
+    return Opaque(Part(WindowPictureAt(scale), 0, HeaderHeight, Width, PanelHeight));
 }
 
-QImage SectionButtonPicture() {
-    QImage image = Canvas(174, 31);
+QImage SectionButtonPictureAt(int scale) {
+    QImage image = Canvas(174, 31, scale);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF body(1, 1, 172, 29);
@@ -200,8 +213,9 @@ QImage SectionButtonPicture() {
     return Opaque(image);
 }
 
-QImage SectionMarkerPicture() {
-    QImage image = SectionButtonPicture().copy(0, 0, 27, 31).convertToFormat(QImage::Format_RGB32);
+QImage SectionMarkerPictureAt(int scale) {
+    QImage image = Part(SectionButtonPictureAt(scale), 0, 0, 27, 31);
+    image.convertTo(QImage::Format_RGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Outline, 1.2));
@@ -219,9 +233,9 @@ QImage SectionMarkerPicture() {
     return Opaque(image);
 }
 
-QImage CornerPicture() {
-    QImage image =
-        WindowPicture().copy(Width - 52, 0, 52, 41).convertToFormat(QImage::Format_RGB32);
+QImage CornerPictureAt(int scale) {
+    QImage image = Part(WindowPictureAt(scale), Width - 52, 0, 52, 41);
+    image.convertTo(QImage::Format_RGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF minimise(8, 11, 14, 13);
@@ -240,8 +254,8 @@ QImage CornerPicture() {
     return Opaque(image);
 }
 
-QImage ScrollArrowPicture(bool up) {
-    QImage image = Canvas(9, 6, QImage::Format_ARGB32);
+QImage ScrollArrowPictureAt(bool up, int scale) {
+    QImage image = Canvas(9, 6, scale, QImage::Format_ARGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
@@ -260,6 +274,30 @@ QImage ScrollArrowPicture(bool up) {
     p.drawPath(arrow);
     p.end();
     return image;
+}
+
+QImage WindowPicture() {
+    return WindowPictureAt(1);
+}
+
+QImage PanelPicture() {
+    return PanelPictureAt(1);
+}
+
+QImage SectionButtonPicture() {
+    return SectionButtonPictureAt(1);
+}
+
+QImage SectionMarkerPicture() {
+    return SectionMarkerPictureAt(1);
+}
+
+QImage CornerPicture() {
+    return CornerPictureAt(1);
+}
+
+QImage ScrollArrowPicture(bool up) {
+    return ScrollArrowPictureAt(up, 1);
 }
 
 namespace {

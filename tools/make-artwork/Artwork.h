@@ -15,6 +15,15 @@ namespace artwork {
 [[nodiscard]] QImage CornerPicture();             // 52 x 41, minimise and close glyphs
 [[nodiscard]] QImage ScrollArrowPicture(bool up); // 9 x 6 with transparency, for the skin
 
+// The same pictures with `scale` device pixels to each of the window's pixels (their device
+// pixel ratio), for screens that have them; at scale 1 they are the pictures above.
+[[nodiscard]] QImage WindowPictureAt(int scale);
+[[nodiscard]] QImage PanelPictureAt(int scale);
+[[nodiscard]] QImage SectionButtonPictureAt(int scale);
+[[nodiscard]] QImage SectionMarkerPictureAt(int scale);
+[[nodiscard]] QImage CornerPictureAt(int scale);
+[[nodiscard]] QImage ScrollArrowPictureAt(bool up, int scale);
+
 // The program's icon for the desktop: the header's logo on a transparent ground.
 [[nodiscard]] QImage IconPicture(int size); // size x size
 [[nodiscard]] QByteArray IconSvg();         // the same drawing, scalable

@@ -8,6 +8,19 @@
 #include <functional>
 #include <utility>
 
+namespace {
+
+bool Save(const QDir& out, const char* name, const QImage& picture) {
+    const QString path = out.filePath(QLatin1String(name));
+    if (!picture.save(path, "PNG")) {
+        std::fprintf(stderr, "make-artwork: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fputs("usage: make-artwork <outdir>\n", stderr);
@@ -36,9 +49,23 @@ int main(int argc, char** argv) {
         {"icon-256.png", [] { return artwork::IconPicture(256); }},
     };
     for (const auto& [name, draw] : pictures) {
-        const QString path = out.filePath(QLatin1String(name));
-        if (!draw().save(path, "PNG")) {
-            std::fprintf(stderr, "make-artwork: cannot write %s\n", qPrintable(path));
+        if (!Save(out, name, draw())) {
+            return 1;
+        }
+    }
+    // The window's artwork again with twice the pixels each way, for a device pixel ratio of 2;
+    // Qt reads the ratio from the "@2x" in the name.
+    const std::pair<const char*, std::function<QImage()>> doubled[] = {
+        {"window@2x.png", [] { return artwork::WindowPictureAt(2); }},
+        {"panel@2x.png", [] { return artwork::PanelPictureAt(2); }},
+        {"section-button@2x.png", [] { return artwork::SectionButtonPictureAt(2); }},
+        {"section-marker@2x.png", [] { return artwork::SectionMarkerPictureAt(2); }},
+        {"corner@2x.png", [] { return artwork::CornerPictureAt(2); }},
+        {"scroll-up@2x.png", [] { return artwork::ScrollArrowPictureAt(true, 2); }},
+        {"scroll-down@2x.png", [] { return artwork::ScrollArrowPictureAt(false, 2); }},
+    };
+    for (const auto& [name, draw] : doubled) {
+        if (!Save(out, name, draw())) {
             return 1;
         }
     }
