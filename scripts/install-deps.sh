@@ -10,6 +10,7 @@ packages=(
     xvfb xauth xdotool
     fonts-liberation2
     clang libclang-rt-14-dev
+    convmv
 )
 
 missing=()
