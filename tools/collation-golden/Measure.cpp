@@ -21,6 +21,7 @@
 #include <iostream>
 #include <random>
 #include <string>
+#include <unicode/uchar.h>
 #include <vector>
 
 namespace {
@@ -129,36 +130,17 @@ class Generator {
         return word;
     }
 
-    static Text Upper(Text text) {
-        for (char& c : text) {
-            auto b = static_cast<unsigned char>(c);
-            if ((b >= 'a' && b <= 'z') || b >= 0xE0) {
-                b = static_cast<unsigned char>(b - 32);
-            } else if (b == 0xB8 || b == 0xBA || b == 0xBF || b == 0xB3 || b == 0xB4) {
-                b = b == 0xB8   ? 0xA8
-                    : b == 0xBA ? 0xAA
-                    : b == 0xBF ? 0xAF
-                    : b == 0xB3 ? 0xB2
-                                : 0xA5;
-            }
-            c = static_cast<char>(b);
-        }
-        return text;
-    }
+    static Text Upper(const Text& text) { return Recased(text, u_toupper); }
+    static Text Lower(const Text& text) { return Recased(text, u_tolower); }
 
-    static Text Lower(Text text) {
+    // Each character in the other case where the code page has that case.
+    static Text Recased(Text text, UChar32 (*map)(UChar32)) {
         for (char& c : text) {
-            auto b = static_cast<unsigned char>(c);
-            if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDF)) {
-                b = static_cast<unsigned char>(b + 32);
-            } else if (b == 0xA8 || b == 0xAA || b == 0xAF || b == 0xB2 || b == 0xA5) {
-                b = b == 0xA8   ? 0xB8
-                    : b == 0xAA ? 0xBA
-                    : b == 0xAF ? 0xBF
-                    : b == 0xB2 ? 0xB3
-                                : 0xB4;
+            const char16_t other = static_cast<char16_t>(map(catalogue::Utf16From1251({&c, 1})[0]));
+            const Text encoded = catalogue::To1251FromUtf8(catalogue::Utf8FromUtf16({&other, 1}));
+            if (encoded != "?") {
+                c = encoded[0];
             }
-            c = static_cast<char>(b);
         }
         return text;
     }
