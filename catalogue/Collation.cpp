@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <unicode/ucol.h>
 #include <unicode/uiter.h>
+#include <unicode/uset.h>
 
 namespace catalogue {
 namespace {
@@ -68,20 +69,67 @@ UCollator* OpenRules(const std::u16string& rules) {
     if (U_FAILURE(status)) {
         return nullptr;
     }
-    // Windows keeps Latin before Cyrillic in every locale; CLDR's "ru" (and its neighbours)
-    // put Cyrillic first.
+    // Windows' comparison whatever settings a locale's rules bring: Latin before Cyrillic (CLDR's
+    // "ru" and its neighbours put Cyrillic first), accents weighed from the start of the line,
+    // spaces and punctuation never ignored, digits one by one.
     ucol_setReorderCodes(collator, nullptr, 0, &status);
+    ucol_setAttribute(collator, UCOL_FRENCH_COLLATION, UCOL_OFF, &status);
+    ucol_setAttribute(collator, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+    ucol_setAttribute(collator, UCOL_NUMERIC_COLLATION, UCOL_OFF, &status);
+    ucol_setAttribute(collator, UCOL_CASE_LEVEL, UCOL_OFF, &status);
+    ucol_setStrength(collator, UCOL_SECONDARY);
     return collator;
 }
 
-// The user's locale's own tailoring, then Windows' order on top of it; Windows' order alone when
-// ICU does not know the locale or cannot combine the two.
+// Whether the locale's own tailoring changes anything a catalogue text can hold: a character of
+// the code page, or a contraction of them (Czech "ch"). Most locales' tailorings do not, and
+// building theirs again would be wasted: the Chinese and Japanese ones take the better part of a
+// second.
+bool TailorsTheCodePage(const UCollator* localeCollator) {
+    std::string bytes(256, '\0');
+    for (std::size_t b = 0; b < bytes.size(); ++b) {
+        bytes[b] = static_cast<char>(b);
+    }
+    const std::u16string repertoire = Utf16From1251(bytes);
+    const auto held = [&](UChar32 c) {
+        return c <= 0xFFFF && repertoire.find(static_cast<char16_t>(c)) != std::u16string::npos;
+    };
+
+    UErrorCode status = U_ZERO_ERROR;
+    USet* tailored = ucol_getTailoredSet(localeCollator, &status);
+    if (U_FAILURE(status)) {
+        return true;
+    }
+    bool touches = false;
+    for (int32_t i = 0; i < uset_getItemCount(tailored) && !touches; ++i) {
+        UChar32 first = 0;
+        UChar32 last = 0;
+        std::array<UChar, 64> text{};
+        status = U_ZERO_ERROR;
+        const int32_t length = uset_getItem(tailored, i, &first, &last, text.data(),
+                                            static_cast<int32_t>(text.size()), &status);
+        if (U_FAILURE(status)) {
+            touches = true;
+        } else if (length == 0) {
+            touches = std::any_of(repertoire.begin(), repertoire.end(),
+                                  [&](char16_t c) { return c >= first && c <= last; });
+        } else {
+            touches = std::all_of(text.begin(), text.begin() + length, held);
+        }
+    }
+    uset_close(tailored);
+    return touches;
+}
+
+// The user's locale's own tailoring where it touches the code page, then Windows' order on top
+// of it; Windows' order alone otherwise, and when ICU does not know the locale or cannot combine
+// the two.
 UCollator* OpenCollator(const std::string& locale) {
     const std::u16string windows = WindowsRules();
     UErrorCode status = U_ZERO_ERROR;
     UCollator* localeCollator = ucol_open(locale.c_str(), &status);
     std::u16string rules;
-    if (U_SUCCESS(status)) {
+    if (U_SUCCESS(status) && TailorsTheCodePage(localeCollator)) {
         int32_t length = 0;
         const UChar* own = ucol_getRules(localeCollator, &length);
         rules.assign(own, own + length);
