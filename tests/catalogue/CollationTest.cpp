@@ -106,6 +106,11 @@ TEST(Collation, OrdersByLocaleIgnoringCase) {
         // Czech "ch" is one letter after "h"
         {"C", "chata", "hrad", -1},
         {"cs_CZ.UTF-8", "hrad", "chata", -1},
+        // Windows' settings whatever a locale's rules bring: accents weigh from the start of the
+        // line (Canadian French weighs them from the end), Latin before Cyrillic, digits one by one
+        {"fr_CA.UTF-8", "её", "ёе", -1},
+        {"ja_JP.UTF-8", "Zebra", "Альфа", -1},
+        {"ja_JP.UTF-8", "10", "9", -1},
     };
     for (const OrderCase& c : cases) {
         const catalogue::LineCollator collator(c.locale);
