@@ -152,15 +152,12 @@ TEST(CollationGolden, TableCoversWhatMatters) {
 TEST(CollationGolden, EveryPairComparesAsOnWindows) {
     for (const char* locale : Locales) {
         const catalogue::LineCollator collator(locale);
-        int wrong = 0;
         for (const Pair& pair : TheGolden().pairs) {
             const int sign = Sign(collator.Compare(pair.a, pair.b));
             EXPECT_EQ(sign, pair.sign) << locale << ": " << pair.source;
             const int keys = Sign(collator.SortKey(pair.a).compare(collator.SortKey(pair.b)));
             EXPECT_EQ(keys, sign) << locale << ", sort keys: " << pair.source;
-            wrong += sign != pair.sign ? 1 : 0;
         }
-        EXPECT_EQ(wrong, 0) << locale;
     }
 }
 
