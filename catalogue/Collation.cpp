@@ -10,21 +10,137 @@
 #include <stdexcept>
 #include <unicode/ucol.h>
 #include <unicode/uiter.h>
+#include <unicode/uset.h>
 
 namespace catalogue {
 namespace {
 
-UCollator* OpenCollator(const std::string& locale) {
+// Windows' order of the characters of the code page, where it differs from ICU's root order.
+// Catalogue texts hold no other characters, so these tables are the whole of the difference.
+//
+// Whitespace, punctuation and symbols weigh at the first level, in Windows' order and all before
+// the digits: the space, then NBSP and TAB (so none of them equals another); "@" among the
+// punctuation; "…" after the other punctuation, never equal to "..."; "µ" among the symbols,
+// not a Greek letter. The undefined byte 0x98 decodes to U+0098, which Windows weighs as a symbol.
+constexpr std::u16string_view Symbols =
+    u" \u00A0\t\n\v\f\r!\"#$%&()*,./:;?@[\\]^_`{|}~¦‘’‚“”„‹›¤€" // punctuation
+    u"+<=>±«»"                                                  // mathematical signs, guillemets
+    u"§©¬®°µ¶·…†‡•‰\u0098";                                     // other symbols
+// The control bytes, the apostrophe, the hyphen and the dashes weigh only at the second level,
+// below every accent: "co-op" sorts just after "coop", "ab-" after "ab" and before "a-b".
+constexpr std::u16string_view SecondLevelOnly =
+    u"\x01\x02\x03\x04\x05\x06\x07\x08\x0E\x0F\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19"
+    u"\x1A\x1B\x1C\x1D\x1E\x1F\x7F'-–—";
+// Letters: "№" and "™" are letters of their own after N and T (not "No" and "TM"); "ґ" is a
+// letter of its own before д (ICU's root makes it a variant of г).
+constexpr std::u16string_view Letters = u"&n<№&t<™&[before 1]д<ґ<<<Ґ";
+
+// A character of the rules' text, quoted so that none is read as rule syntax or white space.
+void AppendQuoted(std::u16string& rules, char16_t c) {
+    if (c == u'\'') {
+        rules += u"''";
+    } else {
+        rules += u'\'';
+        rules += c;
+        rules += u'\'';
+    }
+}
+
+std::u16string WindowsRules() {
+    std::u16string rules = u"&[before 1]0";
+    for (const char16_t c : Symbols) {
+        rules += u'<';
+        AppendQuoted(rules, c);
+    }
+    rules += Letters;
+    rules += u"&[first primary ignorable]";
+    for (const char16_t c : SecondLevelOnly) {
+        rules += u"<<";
+        AppendQuoted(rules, c);
+    }
+    return rules;
+}
+
+UCollator* OpenRules(const std::u16string& rules) {
     UErrorCode status = U_ZERO_ERROR;
-    UCollator* collator = ucol_open(locale.c_str(), &status);
+    UParseError where{};
+    UCollator* collator = ucol_openRules(rules.data(), static_cast<int32_t>(rules.size()),
+                                         UCOL_DEFAULT, UCOL_SECONDARY, &where, &status);
     if (U_FAILURE(status)) {
-        status = U_ZERO_ERROR;
-        collator = ucol_open("", &status);
+        return nullptr;
     }
-    if (collator != nullptr) {
-        ucol_setStrength(collator, UCOL_SECONDARY);
-    }
+    // Windows' comparison whatever settings a locale's rules bring: Latin before Cyrillic (CLDR's
+    // "ru" and its neighbours put Cyrillic first), accents weighed from the start of the line,
+    // spaces and punctuation never ignored, digits one by one.
+    ucol_setReorderCodes(collator, nullptr, 0, &status);
+    ucol_setAttribute(collator, UCOL_FRENCH_COLLATION, UCOL_OFF, &status);
+    ucol_setAttribute(collator, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+    ucol_setAttribute(collator, UCOL_NUMERIC_COLLATION, UCOL_OFF, &status);
+    ucol_setAttribute(collator, UCOL_CASE_LEVEL, UCOL_OFF, &status);
+    ucol_setStrength(collator, UCOL_SECONDARY);
     return collator;
+}
+
+// Whether the locale's own tailoring changes anything a catalogue text can hold: a character of
+// the code page, or a contraction of them (Czech "ch"). Most locales' tailorings do not, and
+// building theirs again would be wasted: the Chinese and Japanese ones take the better part of a
+// second.
+bool TailorsTheCodePage(const UCollator* localeCollator) {
+    std::string bytes(256, '\0');
+    for (std::size_t b = 0; b < bytes.size(); ++b) {
+        bytes[b] = static_cast<char>(b);
+    }
+    const std::u16string repertoire = Utf16From1251(bytes);
+    const auto held = [&](UChar32 c) {
+        return c <= 0xFFFF && repertoire.find(static_cast<char16_t>(c)) != std::u16string::npos;
+    };
+
+    UErrorCode status = U_ZERO_ERROR;
+    USet* tailored = ucol_getTailoredSet(localeCollator, &status);
+    if (U_FAILURE(status)) {
+        return true;
+    }
+    bool touches = false;
+    for (int32_t i = 0; i < uset_getItemCount(tailored) && !touches; ++i) {
+        UChar32 first = 0;
+        UChar32 last = 0;
+        std::array<UChar, 64> text{};
+        status = U_ZERO_ERROR;
+        const int32_t length = uset_getItem(tailored, i, &first, &last, text.data(),
+                                            static_cast<int32_t>(text.size()), &status);
+        if (U_FAILURE(status)) {
+            touches = true;
+        } else if (length == 0) {
+            touches = std::any_of(repertoire.begin(), repertoire.end(),
+                                  [&](char16_t c) { return c >= first && c <= last; });
+        } else {
+            touches = std::all_of(text.begin(), text.begin() + length, held);
+        }
+    }
+    uset_close(tailored);
+    return touches;
+}
+
+// The user's locale's own tailoring where it touches the code page, then Windows' order on top
+// of it; Windows' order alone otherwise, and when ICU does not know the locale or cannot combine
+// the two.
+UCollator* OpenCollator(const std::string& locale) {
+    const std::u16string windows = WindowsRules();
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* localeCollator = ucol_open(locale.c_str(), &status);
+    std::u16string rules;
+    if (U_SUCCESS(status) && TailorsTheCodePage(localeCollator)) {
+        int32_t length = 0;
+        const UChar* own = ucol_getRules(localeCollator, &length);
+        rules.assign(own, own + length);
+    }
+    ucol_close(localeCollator);
+    if (!rules.empty()) {
+        if (UCollator* collator = OpenRules(rules + windows)) {
+            return collator;
+        }
+    }
+    return OpenRules(windows);
 }
 
 // Writes the sort key of `units` at the end of `keys`, terminating zero included.

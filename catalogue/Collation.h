@@ -10,13 +10,16 @@ struct UCollator;
 
 namespace catalogue {
 
-// The order of catalogue lines: the user's locale, letter case ignored (ICU collation at
-// secondary strength) on the texts decoded from Windows-1251. Lines it finds equal are one line.
+// The order of catalogue lines, standing in for the comparison the collections were sorted with on
+// Windows (CompareStringA for the user's locale, ignoring case): ICU collation at secondary
+// strength on the texts decoded from Windows-1251, with the user's locale's own letters and
+// Windows' order for the rest (Latin before Cyrillic, symbols and punctuation, "ґ", hyphens and
+// dashes at the second level). Lines it finds equal are one line.
 class LineCollator {
   public:
     // `localeName` as the environment spells it ("ru_RU.UTF-8", "de_DE@euro", "C");
-    // an empty name, "C" and "POSIX" give the root collation, and so does a locale ICU does not
-    // know. Throws std::runtime_error only when ICU has no collation data at all.
+    // an empty name, "C" and "POSIX" give Windows' order alone, and so does a locale ICU does
+    // not know. Throws std::runtime_error only when ICU has no collation data at all.
     explicit LineCollator(std::string_view localeName);
     // The locale from LC_ALL, then LC_COLLATE, then LANG (the first one set and not empty).
     [[nodiscard]] static LineCollator FromEnvironment();

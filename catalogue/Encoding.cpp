@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
 #include <utility>
@@ -10,7 +11,7 @@
 namespace catalogue {
 namespace {
 
-// The code page maps every byte to one BMP code point, so one table built once from ICU's
+// Each code page maps every byte to one BMP code point, so one table built once from ICU's
 // converter serves every decoding without touching a converter again.
 struct Tables {
     std::array<char16_t, 256> utf16{};
@@ -18,10 +19,10 @@ struct Tables {
     std::vector<std::pair<char16_t, unsigned char>> reverse; // sorted by code point
 };
 
-Tables BuildTables() {
+Tables BuildTables(const char* codePage) {
     Tables t;
     UErrorCode status = U_ZERO_ERROR;
-    UConverter* conv = ucnv_open("windows-1251", &status);
+    UConverter* conv = ucnv_open(codePage, &status);
     for (int b = 0; b < 256; ++b) {
         char16_t unit = u'\uFFFD';
         if (conv != nullptr) {
@@ -58,8 +59,22 @@ Tables BuildTables() {
 }
 
 const Tables& Table() {
-    static const Tables tables = BuildTables();
+    static const Tables tables = BuildTables("windows-1251");
     return tables;
+}
+
+const Tables& Table866() {
+    static const Tables tables = BuildTables("ibm-866");
+    return tables;
+}
+
+void AppendDecoded(const Tables& tables, std::string_view bytes, std::u16string& out) {
+    const std::size_t start = out.size();
+    out.resize(start + bytes.size());
+    char16_t* dst = out.data() + start;
+    for (const char c : bytes) {
+        *dst++ = tables.utf16[static_cast<unsigned char>(c)];
+    }
 }
 
 } // namespace
@@ -81,13 +96,36 @@ std::u16string Utf16From1251(std::string_view bytes) {
 }
 
 void AppendUtf16From1251(std::string_view bytes, std::u16string& out) {
-    const auto& table = Table().utf16;
-    const std::size_t start = out.size();
-    out.resize(start + bytes.size());
-    char16_t* dst = out.data() + start;
-    for (const char c : bytes) {
-        *dst++ = table[static_cast<unsigned char>(c)];
+    AppendDecoded(Table(), bytes, out);
+}
+
+std::u16string Utf16From866(std::string_view bytes) {
+    std::u16string out;
+    AppendDecoded(Table866(), bytes, out);
+    return out;
+}
+
+std::optional<std::u16string> Utf16FromUtf8(std::string_view bytes) {
+    std::u16string out(bytes.size(), u'\0');
+    int32_t len = 0;
+    UErrorCode err = U_ZERO_ERROR;
+    u_strFromUTF8(out.data(), static_cast<int32_t>(out.size()), &len, bytes.data(),
+                  static_cast<int32_t>(bytes.size()), &err);
+    if (U_FAILURE(err)) {
+        return std::nullopt;
     }
+    out.resize(static_cast<std::size_t>(len));
+    return out;
+}
+
+std::string Utf8FromUtf16(std::u16string_view units) {
+    std::string out(units.size() * 3, '\0');
+    int32_t len = 0;
+    UErrorCode err = U_ZERO_ERROR;
+    u_strToUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &len, units.data(),
+                       static_cast<int32_t>(units.size()), 0xFFFD, nullptr, &err);
+    out.resize(U_SUCCESS(err) ? static_cast<std::size_t>(len) : 0);
+    return out;
 }
 
 std::string To1251FromUtf8(std::string_view utf8) {

@@ -2,6 +2,8 @@
 
 #include "Encoding.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -61,16 +63,6 @@ bool IsKind(const fs::path& path, Kind kind) {
     return false;
 }
 
-std::u16string Utf16FromUtf8(const std::string& utf8) {
-    std::u16string out(utf8.size(), u'\0');
-    int32_t len = 0;
-    UErrorCode err = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &len, utf8.data(),
-                         static_cast<int32_t>(utf8.size()), 0xFFFD, nullptr, &err);
-    out.resize(U_SUCCESS(err) ? static_cast<std::size_t>(len) : 0);
-    return out;
-}
-
 bool SameIgnoringCase(const std::u16string& a, const std::u16string& b) {
     UErrorCode err = U_ZERO_ERROR;
     const int32_t order =
@@ -79,41 +71,70 @@ bool SameIgnoringCase(const std::u16string& a, const std::u16string& b) {
     return U_SUCCESS(err) && order == 0;
 }
 
+// How an entry's name matched the wanted name.
+enum class Reading { None, Utf8, Legacy };
+
+// Whether `entry` (a name as the folder lists it) stands for `wanted`, ignoring case: a UTF-8 name
+// by its text; a name that is not UTF-8 by its text in either legacy code page (Windows-1251 from
+// old copies and network shares, CP866 from archives unpacked without conversion).
+Reading MatchIgnoringCase(const std::string& entry, const std::u16string& wanted) {
+    if (const std::optional<std::u16string> text = Utf16FromUtf8(entry)) {
+        return SameIgnoringCase(*text, wanted) ? Reading::Utf8 : Reading::None;
+    }
+    return SameIgnoringCase(Utf16From1251(entry), wanted) ||
+                   SameIgnoringCase(Utf16From866(entry), wanted)
+               ? Reading::Legacy
+               : Reading::None;
+}
+
+// The candidates for a name, best first: the kind asked for counts before the encoding, and a
+// UTF-8 name before a legacy one of the same text.
+enum Rank : std::size_t { KindUtf8, KindLegacy, OtherKindUtf8, OtherKindLegacy, RankCount };
+
 // The entry of `folder` that `name` names: the exact name when it is of the wanted kind,
-// otherwise an entry equal to it ignoring case, preferring the wanted kind; of several
+// otherwise an entry equal to it ignoring case, best Rank first; of several equally good
 // candidates the smallest name wins so that the choice does not depend on the listing order.
 std::optional<std::string> FindEntry(const fs::path& folder, const std::string& name, Kind want) {
     const fs::path probe = folder.empty() ? fs::path(".") : folder;
     if (IsKind(probe / name, want)) {
         return name;
     }
-    const std::u16string wanted = Utf16FromUtf8(name);
-    std::optional<std::string> ofKind;
-    std::optional<std::string> ofAnyKind;
+    const std::optional<std::u16string> wanted = Utf16FromUtf8(name);
+    if (!wanted) {
+        return std::nullopt;
+    }
+    std::array<std::optional<std::string>, RankCount> best;
     std::error_code ec;
     fs::directory_iterator it(probe, ec);
     const fs::directory_iterator end;
     while (!ec && it != end) {
         const fs::path entryPath = it->path();
         const std::string entry = entryPath.filename().string();
-        if (SameIgnoringCase(Utf16FromUtf8(entry), wanted)) {
-            if (IsKind(entryPath, want)) {
-                if (!ofKind || entry < *ofKind) {
-                    ofKind = entry;
-                }
-            } else if (!ofAnyKind || entry < *ofAnyKind) {
-                ofAnyKind = entry;
+        const Reading reading = MatchIgnoringCase(entry, *wanted);
+        if (reading != Reading::None) {
+            const bool utf8 = reading == Reading::Utf8;
+            const Rank rank = IsKind(entryPath, want) ? (utf8 ? KindUtf8 : KindLegacy)
+                                                      : (utf8 ? OtherKindUtf8 : OtherKindLegacy);
+            if (!best[rank] || entry < *best[rank]) {
+                best[rank] = entry;
             }
         }
         it.increment(ec);
     }
-    if (ofKind) {
-        return ofKind;
+    for (const Rank rank : {KindUtf8, KindLegacy}) {
+        if (best[rank]) {
+            return best[rank];
+        }
     }
     if (IsKind(probe / name, Kind::Any)) {
         return name;
     }
-    return ofAnyKind;
+    for (const Rank rank : {OtherKindUtf8, OtherKindLegacy}) {
+        if (best[rank]) {
+            return best[rank];
+        }
+    }
+    return std::nullopt;
 }
 
 fs::path Resolve(std::string_view path1251, const fs::path& base, Kind want) {
@@ -149,25 +170,23 @@ fs::path Resolve(std::string_view path1251, const fs::path& base, Kind want) {
     return result.empty() ? fs::path(".") : result;
 }
 
+// The path found for the text when it is of the wanted kind.
+std::optional<fs::path> Find(std::string_view path1251, const fs::path& base, Kind want) {
+    fs::path found = Resolve(path1251, base, want);
+    if (IsKind(found, want)) {
+        return found;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 fs::path HostPath(std::string_view path1251, const fs::path& base) {
-    try {
-        return Resolve(path1251, base, Kind::Any);
-    } catch (...) {
-        return {};
-    }
+    return Resolve(path1251, base, Kind::Any);
 }
 
 std::optional<fs::path> FindFile(std::string_view path1251, const fs::path& base) {
-    try {
-        fs::path found = Resolve(path1251, base, Kind::File);
-        if (IsKind(found, Kind::File)) {
-            return found;
-        }
-    } catch (...) {
-    }
-    return std::nullopt;
+    return Find(path1251, base, Kind::File);
 }
 
 bool FileExists(std::string_view path1251, const fs::path& base) {
@@ -175,18 +194,26 @@ bool FileExists(std::string_view path1251, const fs::path& base) {
 }
 
 std::optional<fs::path> FindFolder(std::string_view path1251, const fs::path& base) {
-    try {
-        fs::path found = Resolve(path1251, base, Kind::Folder);
-        if (IsKind(found, Kind::Folder)) {
-            return found;
-        }
-    } catch (...) {
-    }
-    return std::nullopt;
+    return Find(path1251, base, Kind::Folder);
 }
 
 bool FolderExists(std::string_view path1251, const fs::path& base) {
     return FindFolder(path1251, base).has_value();
+}
+
+std::optional<LegacyName> ReadLegacyName(std::string_view name) {
+    if (Utf16FromUtf8(name)) {
+        return std::nullopt;
+    }
+    const std::u16string windows = Utf16From1251(name);
+    const std::u16string dos = Utf16From866(name);
+    const auto letters = [](const std::u16string& text) {
+        return std::count_if(text.begin(), text.end(), [](char16_t c) { return u_isalpha(c); });
+    };
+    if (letters(dos) > letters(windows)) {
+        return LegacyName{"cp866", Utf8FromUtf16(dos)};
+    }
+    return LegacyName{"cp1251", Utf8FromUtf16(windows)};
 }
 
 } // namespace catalogue

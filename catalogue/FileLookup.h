@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace catalogue {
@@ -10,8 +11,14 @@ namespace catalogue {
 // path on this machine: decoded to UTF-8, backslashes as separators (two in a row act as one),
 // "." components dropped. When the exact path does not exist, each component is matched
 // case-insensitively (Cyrillic included) against the folder's entries, because collections are
-// authored on case-insensitive file systems. The result is relative to `base` when the text is
-// relative (joined onto `base` when base is not empty), and is the best guess when nothing matches.
+// authored on case-insensitive file systems. An entry whose name is not UTF-8 (copied from an old
+// Windows disc or share, or unpacked from an archive without conversion) matches by its text in
+// Windows-1251 or in CP866; a UTF-8 name of the same text wins over it. The result is relative to
+// `base` when the text is relative (joined onto `base` when base is not empty), and is the best
+// guess when nothing matches; it names the entries by their bytes on disc.
+//
+// The lookup reports no error: a folder that cannot be listed matches nothing. Only running out of
+// memory throws (std::bad_alloc), here and in the functions below.
 [[nodiscard]] std::filesystem::path HostPath(std::string_view path1251,
                                              const std::filesystem::path& base = {});
 
@@ -25,5 +32,14 @@ namespace catalogue {
 FindFolder(std::string_view path1251, const std::filesystem::path& base = {});
 // True when a folder is found for the path text.
 [[nodiscard]] bool FolderExists(std::string_view path1251, const std::filesystem::path& base = {});
+
+// A name on disc that is not UTF-8, as its author most likely wrote it.
+struct LegacyName {
+    std::string_view codePage; // "cp1251" or "cp866", as convmv names them
+    std::string text;          // UTF-8
+};
+// How a file or folder name that is not UTF-8 reads: in the code page in which more of its
+// characters are letters, Windows-1251 on a tie. Nothing for a UTF-8 name.
+[[nodiscard]] std::optional<LegacyName> ReadLegacyName(std::string_view name);
 
 } // namespace catalogue

@@ -206,10 +206,8 @@ void RunDecoder(DecodeJob& job) {
 
 DecodedPicture DecodeJpeg(const std::filesystem::path& file, const PictureRequest& request) {
     DecodedPicture result;
-    QFile input(file);
-    if (!input.open(QIODevice::ReadOnly)) {
-        result.error = QStringLiteral("Cannot open file \"%1\": %2")
-                           .arg(input.fileName(), input.errorString());
+    QFile input;
+    if (!OpenPictureFile(input, file, result.error)) {
         return result;
     }
     if (input.size() > MaxJpegFileBytes) {
@@ -219,7 +217,7 @@ DecodedPicture DecodeJpeg(const std::filesystem::path& file, const PictureReques
     const QByteArray bytes = input.readAll();
     if (input.error() != QFileDevice::NoError) {
         result.error = QStringLiteral("Cannot read file \"%1\": %2")
-                           .arg(input.fileName(), input.errorString());
+                           .arg(PathForMessage(file), input.errorString());
         return result;
     }
 

@@ -8,8 +8,13 @@
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -101,10 +106,8 @@ namespace {
                            : QStringLiteral("Unknown picture file extension (.%1)").arg(suffix);
         return result;
     }
-    QFile input(file);
-    if (!input.open(QIODevice::ReadOnly)) {
-        result.error = QStringLiteral("Cannot open file \"%1\": %2")
-                           .arg(input.fileName(), input.errorString());
+    QFile input;
+    if (!OpenPictureFile(input, file, result.error)) {
         return result;
     }
     QImageReader reader(&input, format);
@@ -120,13 +123,34 @@ namespace {
     QImage whole;
     if (!reader.read(&whole)) {
         result.error = QStringLiteral("Cannot read picture \"%1\": %2")
-                           .arg(input.fileName(), reader.errorString());
+                           .arg(PathForMessage(file), reader.errorString());
         return result;
     }
     return PlaceImage(whole, request);
 }
 
 } // namespace
+
+bool OpenPictureFile(QFile& input, const std::filesystem::path& file, QString& error) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        errno = EISDIR;
+    } else if (fd >= 0 && input.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        return true;
+    }
+    const int reason = errno;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    error = QStringLiteral("Cannot open file \"%1\": %2")
+                .arg(PathForMessage(file), QString::fromLocal8Bit(std::strerror(reason)));
+    return false;
+}
+
+QString PathForMessage(const std::filesystem::path& file) {
+    return QString::fromStdString(file.string());
+}
 
 DecodedPicture DecodePictureFile(const std::filesystem::path& file, const PictureRequest& request) {
     const QString suffix = QFileInfo(file).suffix().toLower();

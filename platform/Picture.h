@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <filesystem>
 
+class QFile;
+
 namespace platform {
 
 // The largest picture decoded, in pixels: 120 million (for example 12000 × 10000, about 480 MB
@@ -48,6 +50,13 @@ struct DecodedPicture {
 // `whole` is the entire picture at any resolution: it is scaled smoothly to the drawn size when
 // that differs, then the visible part is cut out.
 [[nodiscard]] QImage ScaleAndCut(const QImage& whole, const Placement& placement);
+
+// Opens a picture file for reading by the bytes of its path, which need not be UTF-8 (a name
+// copied from an old Windows disc cannot pass through a QString). On failure `error` gets
+// "Cannot open file "PATH": REASON".
+[[nodiscard]] bool OpenPictureFile(QFile& input, const std::filesystem::path& file, QString& error);
+// A path for messages.
+[[nodiscard]] QString PathForMessage(const std::filesystem::path& file);
 
 // Any picture file, the decoder chosen by the extension: .jpg, .jpeg, .jpe and .jfif (any letter
 // case) go to the JPEG decoder, other extensions to Qt's image readers.

@@ -1,5 +1,6 @@
 #include "Shell.h"
 
+#include "Encoding.h"
 #include "FileLookup.h"
 
 #include <QDesktopServices>
@@ -28,6 +29,14 @@ void Shell::OpenWebAddress(const QString& address) {
 }
 
 QUrl Shell::LocalUrl(const std::filesystem::path& absolute) {
+    // A path with a name that is not UTF-8 (copied from an old Windows disc) cannot pass through
+    // a QString: it goes out percent-encoded byte for byte, which the file manager reads back to
+    // the same bytes.
+    const std::string& bytes = absolute.native();
+    if (!catalogue::Utf16FromUtf8(bytes)) {
+        return QUrl::fromEncoded(
+            "file://" + QByteArray::fromStdString(bytes).toPercentEncoding("/"), QUrl::StrictMode);
+    }
     return QUrl::fromLocalFile(QString::fromStdString(absolute.string()));
 }
 

@@ -14,6 +14,7 @@ packages=(
     qt6-wayland sway grim
     qt6-base-private-dev
     dbus dbus-x11 at-spi2-core python3-pyatspi
+    convmv
 )
 
 missing=()

@@ -6,8 +6,10 @@
 #include <QString>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace {
 
@@ -147,6 +149,71 @@ TEST_F(CatalogueCheckTest, LoadErrorGivesTheBrowsersMessage) {
     const Outcome text = Check(dir_.Path(), "");
     EXPECT_EQ(text.status, 1);
     EXPECT_NE(text.out.find("File not found."), std::string::npos) << text.out;
+}
+
+// Names on disc in legacy code pages: a folder "Гонки" in Windows-1251 bytes holding "Снимок.jpg"
+// in CP866 bytes, and a folder "Шахматы" in CP866 bytes. The report lists them deepest first with
+// the convmv command for each; run in that order, the commands leave only UTF-8 names.
+TEST_F(CatalogueCheckTest, NamesNotInUtf8AreListedWithTheirFix) {
+    const fs::path& root = dir_.Path();
+    const std::string gonki = "Data/Java/Data/\xC3\xEE\xED\xEA\xE8";
+    const std::string snimok = gonki + "/\x91\xAD\xA8\xAC\xAE\xAA.jpg";
+    const std::string shakhmaty = "Data/\x98\xA0\xE5\xAC\xA0\xE2\xEB";
+    testsupport::WriteFile(root / snimok, "jpg");
+    fs::create_directories(root / shakhmaty);
+
+    const Outcome json = Check(root, "--json");
+    ASSERT_EQ(json.status, 0);
+    const QJsonArray names = QJsonDocument::fromJson(QByteArray::fromStdString(json.out))
+                                 .object()["legacy_names"]
+                                 .toArray();
+    const struct {
+        const char* onDisc;
+        const char* readsAs;
+        const char* codePage;
+    } expected[] = {
+        {"Data/\\x98\\xA0\\xE5\\xAC\\xA0\\xE2\\xEB", "Data/Шахматы", "cp866"},
+        {"Data/Java/Data/\\xC3\\xEE\\xED\\xEA\\xE8/\\x91\\xAD\\xA8\\xAC\\xAE\\xAA.jpg",
+         "Data/Java/Data/Гонки/Снимок.jpg", "cp866"},
+        {"Data/Java/Data/\\xC3\\xEE\\xED\\xEA\\xE8", "Data/Java/Data/Гонки", "cp1251"},
+    };
+    ASSERT_EQ(names.size(), static_cast<qsizetype>(std::size(expected))) << json.out;
+    std::vector<std::string> commands;
+    for (std::size_t k = 0; k < std::size(expected); ++k) {
+        const QJsonObject name = names[static_cast<qsizetype>(k)].toObject();
+        EXPECT_EQ(name["on_disc"].toString().toStdString(), expected[k].onDisc);
+        EXPECT_EQ(name["reads_as"].toString(), expected[k].readsAs);
+        EXPECT_EQ(name["code_page"].toString(), expected[k].codePage);
+        commands.push_back(name["convmv"].toString().toStdString());
+        EXPECT_EQ(commands.back(), std::string("convmv -f ") + expected[k].codePage +
+                                       " -t utf-8 --notest $'" + expected[k].onDisc + "'");
+    }
+
+    const Outcome text = Check(root, "");
+    for (const std::string& command : commands) {
+        EXPECT_NE(text.out.find("    " + command + "\n"), std::string::npos) << text.out;
+    }
+    EXPECT_NE(text.out.find("Names not in UTF-8: 3\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("reads as Data/Java/Data/Гонки (cp1251)"), std::string::npos);
+
+    if (RunShell("command -v convmv").status != 0) {
+        GTEST_SKIP() << "convmv is not installed (scripts/install-deps.sh installs it)";
+    }
+    const testsupport::TempDir scripts;
+    std::string script = "set -e\n";
+    for (const std::string& command : commands) {
+        script += command + '\n';
+    }
+    testsupport::WriteFile(scripts.Path() / "fix.sh", script);
+    EXPECT_EQ(RunShell("cd " + Quoted(root) + " && bash " + Quoted(scripts.Path() / "fix.sh") +
+                       " >/dev/null 2>&1")
+                  .status,
+              0);
+    EXPECT_TRUE(fs::is_regular_file(root / "Data/Java/Data/Гонки/Снимок.jpg"));
+    EXPECT_TRUE(fs::is_directory(root / "Data/Шахматы"));
+    const QJsonObject after =
+        QJsonDocument::fromJson(QByteArray::fromStdString(Check(root, "--json").out)).object();
+    EXPECT_TRUE(after["legacy_names"].toArray().isEmpty());
 }
 
 TEST_F(CatalogueCheckTest, BadUsageExitsWithTwo) {

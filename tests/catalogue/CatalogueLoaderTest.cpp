@@ -77,8 +77,8 @@ TEST_F(LoaderTest, LinesEqualIgnoringCaseKeepTheFirstRead) {
     LoadReport report;
     const Catalogue cat = Load("ru_RU.UTF-8", &report);
     const catalogue::CategoryList& list = cat.Category(1);
-    EXPECT_EQ(Names(list), (std::vector<std::string>{"Тетрис", "Same"}));
-    EXPECT_EQ(list.Folder(1), "t");
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"Same", "Тетрис"}));
+    EXPECT_EQ(list.Folder(2), "t");
     ASSERT_EQ(report.folded.size(), 4u);
     EXPECT_EQ(report.folded[0].file, Java);
     EXPECT_EQ(report.folded[0].line, 1);
@@ -89,16 +89,25 @@ TEST_F(LoaderTest, LinesEqualIgnoringCaseKeepTheFirstRead) {
 }
 
 TEST_F(LoaderTest, OrderFollowsTheLocaleOfTheEnvironment) {
-    Write({{Soft, Cp("3@Zebra\n3@Альфа\n3@apple\n3@Яблоко\n")}});
-    const std::vector<std::string> latinFirst = {"apple", "Zebra", "Альфа", "Яблоко"};
-    const std::vector<std::string> cyrillicFirst = {"Альфа", "Яблоко", "apple", "Zebra"};
-    EXPECT_EQ(Names(Load("C").Category(3)), latinFirst);
-    EXPECT_EQ(Names(Load("ru_RU.UTF-8").Category(3)), cyrillicFirst);
+    Write({{Soft, Cp("3@Zebra\n3@Альфа\n3@apple\n3@Яблоко\n3@Ірпінь\n3@Їжак\n3@hrad\n3@chata\n")}});
+    // Latin before Cyrillic in every locale; the locale decides its own letters.
+    const std::vector<std::string> root = {"apple", "chata", "hrad",   "Zebra",
+                                           "Альфа", "Їжак",  "Ірпінь", "Яблоко"};
+    const std::vector<std::string> ukrainian = {"apple", "chata",  "hrad", "Zebra",
+                                                "Альфа", "Ірпінь", "Їжак", "Яблоко"};
+    const std::vector<std::string> czech = {"apple", "hrad", "chata",  "Zebra",
+                                            "Альфа", "Їжак", "Ірпінь", "Яблоко"};
+    EXPECT_EQ(Names(Load("C").Category(3)), root);
+    EXPECT_EQ(Names(Load("uk_UA.UTF-8").Category(3)), ukrainian);
 
     const struct {
         const char* lcAll;
         const std::vector<std::string>& order;
-    } cases[] = {{"ru_RU.UTF-8", cyrillicFirst}, {"C", latinFirst}, {"POSIX", latinFirst}};
+    } cases[] = {{"ru_RU.UTF-8", root},
+                 {"uk_UA.UTF-8", ukrainian},
+                 {"cs_CZ.UTF-8", czech},
+                 {"C", root},
+                 {"POSIX", root}};
     for (const auto& c : cases) {
         const testsupport::ScopedEnv env("LC_ALL", c.lcAll);
         Catalogue cat;

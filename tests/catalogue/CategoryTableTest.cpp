@@ -1,58 +1,112 @@
 #include "CategoryTable.h"
 
+#include "Catalogue.h"
+
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
+#include <string_view>
 
 namespace {
 
-struct Row {
-    int number;
-    const char* code;
-    const char* preview; // preview path of the folder "X"
-    const char* folder;  // item folder path of "X"
-    const char* full;    // full-size picture path of "X"
-    bool placeholder;
-    bool midiAbout;
-    bool withPicture;
+struct ItemCase {
+    int category;
+    const char* folder;
+    const char* preview;
+    const char* itemFolder;
+    const char* full;
 };
 
-// clang-format off
-const Row Expected[] = {
-    { 1, "1", ".\\Data\\Java\\Data\\X\\pic1.jpg", ".\\Data\\Java\\Data\\X", ".\\Data\\Java\\Data\\X\\foto.jpg", true, false, false},
-    { 2, "2", ".\\Data\\Java\\Data\\X\\pic1.jpg", ".\\Data\\Java\\Data\\X", ".\\Data\\Java\\Data\\X\\foto.jpg", true, false, false},
-    { 3, "3", ".\\Data\\X\\Resize of foto.jpg", ".\\Data\\X", ".\\Data\\X\\foto.jpg", true, false, false},
-    { 4, "4", ".\\Data\\MIDI\\classical midis\\X\\foto.jpg", ".\\Data\\MIDI\\classical midis\\X", ".\\Data\\X\\foto.jpg", true, true, true},
-    { 5, "5", ".\\Data\\MIDI\\Folk MIDI\\X\\foto.jpg", ".\\Data\\MIDI\\Folk MIDI\\X", ".\\Data\\X\\foto.jpg", true, true, false},
-    { 6, "6", ".\\Data\\Soft\\X\\Resize of foto.jpg", ".\\Data\\Soft\\X", ".\\Data\\Soft\\X\\foto.jpg", true, false, false},
-    { 7, "7", ".\\Data\\X\\Resize of foto.jpg", ".\\Data\\X", ".\\Data\\X\\foto.jpg", true, false, false},
-    { 8, "8", ".\\Data\\Soft\\X\\Resize of foto.jpg", ".\\Data\\Soft\\X", ".\\Data\\Soft\\X\\foto.jpg", true, false, false},
-    { 9, "9", ".\\Data\\X\\Resize of foto.jpg", ".\\Data\\X", ".\\Data\\X\\foto.jpg", true, false, false},
-    {10, "A", ".\\Data\\Soft\\X\\Resize of foto.jpg", ".\\Data\\Soft\\X", ".\\Data\\Soft\\X\\foto.jpg", true, false, false},
-    {11, "B", ".\\Data\\X\\Resize of foto.jpg", ".\\Data\\X", ".\\Data\\X\\foto.jpg", true, false, false},
-    {12, "C", ".\\Data\\Manual\\X\\Resize of foto.jpg", ".\\Data\\Manual\\X", ".\\Data\\X\\foto.jpg", false, false, false},
-    {13, "D", ".\\Data\\X\\Resize of foto.jpg", ".\\Data\\X", ".\\Data\\X\\foto.jpg", false, false, false},
-    {14, "E", ".\\Data\\Soft\\X\\Resize of foto.jpg", ".\\Data\\Soft\\X", ".\\Data\\Soft\\X\\foto.jpg", true, false, false},
-    {15, "F", ".\\Data\\X\\Resize of foto.jpg", ".\\Data\\X", ".\\Data\\X\\foto.jpg", true, false, false},
-    {16, "G", ".\\Data\\Soft\\X\\Resize of foto.jpg", ".\\Data\\Soft\\X", ".\\Data\\Soft\\X\\foto.jpg", true, false, false},
-    {17, "H", ".\\Data\\Soft\\X\\Resize of foto.jpg", ".\\Data\\Soft\\X", ".\\Data\\Soft\\X\\foto.jpg", true, false, false},
-    {18, "I", ".\\Data\\X\\Resize of foto.jpg", ".\\Data\\X", ".\\Data\\X\\foto.jpg", true, false, false},
-    {19, "K", ".\\Data\\Soft\\X\\Resize of foto.jpg", ".\\Data\\Soft\\X", ".\\Data\\Soft\\X\\foto.jpg", true, false, false},
-};
-// clang-format on
+// One item of each kind of category, with the paths the detail pane and the item actions use.
+TEST(CategoryTable, SampleItemsGetTheirPaths) {
+    const ItemCase cases[] = {
+        // Java games: preview "pic1.jpg" beside the full "foto.jpg" in the same folder
+        {1, "Tetris", ".\\Data\\Java\\Data\\Tetris\\pic1.jpg", ".\\Data\\Java\\Data\\Tetris",
+         ".\\Data\\Java\\Data\\Tetris\\foto.jpg"},
+        {2, "Chess 3D", ".\\Data\\Java\\Data\\Chess 3D\\pic1.jpg", ".\\Data\\Java\\Data\\Chess 3D",
+         ".\\Data\\Java\\Data\\Chess 3D\\foto.jpg"},
+        // melodies: preview and folder under the MIDI folders, the full picture under Data
+        {4, "Beethoven", ".\\Data\\MIDI\\classical midis\\Beethoven\\foto.jpg",
+         ".\\Data\\MIDI\\classical midis\\Beethoven", ".\\Data\\Beethoven\\foto.jpg"},
+        {5, "Kalinka", ".\\Data\\MIDI\\Folk MIDI\\Kalinka\\foto.jpg",
+         ".\\Data\\MIDI\\Folk MIDI\\Kalinka", ".\\Data\\Kalinka\\foto.jpg"},
+        // manuals: preview and folder under Manual, the full picture under Data
+        {12, "Nokia 6300", ".\\Data\\Manual\\Nokia 6300\\Resize of foto.jpg",
+         ".\\Data\\Manual\\Nokia 6300", ".\\Data\\Nokia 6300\\foto.jpg"},
+        // the rest: one prefix for all three, the reduced preview beside the full picture
+        {6, "Opera Mini", ".\\Data\\Soft\\Opera Mini\\Resize of foto.jpg",
+         ".\\Data\\Soft\\Opera Mini", ".\\Data\\Soft\\Opera Mini\\foto.jpg"},
+        {19, "ICQ", ".\\Data\\Soft\\ICQ\\Resize of foto.jpg", ".\\Data\\Soft\\ICQ",
+         ".\\Data\\Soft\\ICQ\\foto.jpg"},
+        {3, "Themes\\Winter", ".\\Data\\Themes\\Winter\\Resize of foto.jpg",
+         ".\\Data\\Themes\\Winter", ".\\Data\\Themes\\Winter\\foto.jpg"},
+        {13, "Articles", ".\\Data\\Articles\\Resize of foto.jpg", ".\\Data\\Articles",
+         ".\\Data\\Articles\\foto.jpg"},
+    };
+    for (const ItemCase& c : cases) {
+        SCOPED_TRACE(c.category);
+        EXPECT_EQ(catalogue::PreviewPath(c.category, c.folder), c.preview);
+        EXPECT_EQ(catalogue::ItemFolderPath(c.category, c.folder), c.itemFolder);
+        EXPECT_EQ(catalogue::FullPicturePath(c.category, c.folder), c.full);
+    }
+}
 
-TEST(CategoryTable, EveryRowGivesItsPathsAndDisplayRules) {
-    for (const Row& row : Expected) {
-        SCOPED_TRACE(row.number);
-        const catalogue::CategoryInfo& info = catalogue::CategoryRow(row.number);
-        EXPECT_EQ(info.number, row.number);
-        EXPECT_EQ(std::string(1, info.code), row.code);
-        EXPECT_EQ(catalogue::CategoryNumberOfCode(row.code), row.number);
-        EXPECT_EQ(catalogue::PreviewPath(row.number, "X"), row.preview);
-        EXPECT_EQ(catalogue::ItemFolderPath(row.number, "X"), row.folder);
-        EXPECT_EQ(catalogue::FullPicturePath(row.number, "X"), row.full);
-        EXPECT_EQ(info.ShowsPlaceholder, row.placeholder);
-        EXPECT_EQ(info.CaptionIsMidiAbout, row.midiAbout);
-        EXPECT_EQ(info.DescriptionWithPicture, row.withPicture);
+// The table holds six folder prefixes and three preview file names; a slip of the pen in any row
+// would add one.
+TEST(CategoryTable, SixPrefixesAndThreePreviewFiles) {
+    std::set<std::string_view> prefixes;
+    std::set<std::string_view> previews;
+    for (int n = 1; n <= catalogue::CategoryCount; ++n) {
+        const catalogue::CategoryInfo& row = catalogue::CategoryRow(n);
+        prefixes.insert({row.PreviewPrefix, row.FolderPrefix, row.FullPicturePrefix});
+        previews.insert(row.PreviewFile);
+    }
+    EXPECT_EQ(prefixes, (std::set<std::string_view>{".\\Data\\", ".\\Data\\Java\\Data\\",
+                                                    ".\\Data\\MIDI\\classical midis\\",
+                                                    ".\\Data\\MIDI\\Folk MIDI\\", ".\\Data\\Soft\\",
+                                                    ".\\Data\\Manual\\"}));
+    EXPECT_EQ(previews,
+              (std::set<std::string_view>{"\\pic1.jpg", "\\foto.jpg", "\\Resize of foto.jpg"}));
+}
+
+// All but the Java, MIDI and manual categories keep an item's three paths in one folder, under
+// Soft for programs and under Data for the rest, with the reduced preview beside the full picture.
+TEST(CategoryTable, OtherCategoriesKeepAllThreePathsInOneFolder) {
+    const std::set<int> ownLayout = {1, 2, 4, 5, 12};
+    const std::set<int> programs = {6, 8, 10, 14, 16, 17, 19};
+    for (int n = 1; n <= catalogue::CategoryCount; ++n) {
+        if (ownLayout.count(n) != 0) {
+            continue;
+        }
+        SCOPED_TRACE(n);
+        const std::string folder = programs.count(n) != 0 ? ".\\Data\\Soft\\X" : ".\\Data\\X";
+        EXPECT_EQ(catalogue::ItemFolderPath(n, "X"), folder);
+        EXPECT_EQ(catalogue::PreviewPath(n, "X"), folder + "\\Resize of foto.jpg");
+        EXPECT_EQ(catalogue::FullPicturePath(n, "X"), folder + "\\foto.jpg");
+    }
+}
+
+// Codes "1" to "9", "A" to "I" and "K" are categories 1 to 19 in that order.
+TEST(CategoryTable, EachCodeNamesItsCategory) {
+    const std::string_view codes = "123456789ABCDEFGHIK";
+    for (std::size_t k = 0; k < codes.size(); ++k) {
+        const int number = static_cast<int>(k) + 1;
+        EXPECT_EQ(catalogue::CategoryNumberOfCode(codes.substr(k, 1)), number) << codes[k];
+        EXPECT_EQ(catalogue::CategoryRow(number).code, codes[k]);
+        EXPECT_EQ(catalogue::CategoryRow(number).number, number);
+    }
+}
+
+// The display rules set a few categories apart: no placeholder for the two of the manuals'
+// section, the MIDI about text for the two MIDI categories, the description only with a new
+// picture for classical MIDI.
+TEST(CategoryTable, DisplayRulesSetApartTheirCategories) {
+    for (int n = 1; n <= catalogue::CategoryCount; ++n) {
+        SCOPED_TRACE(n);
+        const catalogue::CategoryInfo& row = catalogue::CategoryRow(n);
+        EXPECT_EQ(row.ShowsPlaceholder, n != 12 && n != 13);
+        EXPECT_EQ(row.CaptionIsMidiAbout, n == 4 || n == 5);
+        EXPECT_EQ(row.DescriptionWithPicture, n == 4);
     }
 }
 

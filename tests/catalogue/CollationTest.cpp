@@ -84,10 +84,12 @@ struct OrderCase {
     int sign;
 };
 
+// Windows' own order is in the golden table (CollationGoldenTest); these are the rules that hold
+// whatever the locale, and what the locale decides.
 TEST(Collation, OrdersByLocaleIgnoringCase) {
     const OrderCase cases[] = {
-        {"C", "Zebra", "Альфа", -1},           // root: Latin before Cyrillic
-        {"ru_RU.UTF-8", "Альфа", "Zebra", -1}, // Russian: Cyrillic before Latin
+        {"C", "Zebra", "Альфа", -1},           // Latin before Cyrillic in every locale,
+        {"ru_RU.UTF-8", "Zebra", "Альфа", -1}, // as on Windows (CLDR's "ru" puts Cyrillic first)
         {"C", "apple", "Banana", -1},          // not byte order: "B" < "a" in bytes
         {"C", "abc", "ABC", 0},
         {"ru_RU.UTF-8", "ёлка", "ЁЛКА", 0},
@@ -97,6 +99,18 @@ TEST(Collation, OrdersByLocaleIgnoringCase) {
         {"C", "1@a", "1@b", -1},
         {"C", "1@b", "10@a", -1}, // "@" sorts before digits and letters
         {"POSIX", "и", "й", -1},  // differences other than case still count
+        // the locale's own letters: Ukrainian "ї" is a letter after "і", elsewhere a variant of it
+        {"ru_RU.UTF-8", "Їжак", "Ірпінь", -1},
+        {"uk_UA.UTF-8", "Ірпінь", "Їжак", -1},
+        {"uk_UA.UTF-8", "Їжак", "ЇЖАК", 0},
+        // Czech "ch" is one letter after "h"
+        {"C", "chata", "hrad", -1},
+        {"cs_CZ.UTF-8", "hrad", "chata", -1},
+        // Windows' settings whatever a locale's rules bring: accents weigh from the start of the
+        // line (Canadian French weighs them from the end), Latin before Cyrillic, digits one by one
+        {"fr_CA.UTF-8", "её", "ёе", -1},
+        {"ja_JP.UTF-8", "Zebra", "Альфа", -1},
+        {"ja_JP.UTF-8", "10", "9", -1},
     };
     for (const OrderCase& c : cases) {
         const catalogue::LineCollator collator(c.locale);

@@ -84,6 +84,7 @@ class FormTests : public QObject {
     void enterOutOfViewDoesNothing();
     void handCursorOnlyWithFullPicture();
     void viewerShowsTheCurrentRowsPicture();
+    void foldersNamedInLegacyCodePagesShowAndOpen();
     void webLinkOpensTheAddress();
     void markersAndBlinking();
 };
@@ -829,6 +830,39 @@ void FormTests::viewerShowsTheCurrentRowsPicture() {
     QCOMPARE(b.errors.size(), 1);
     QVERIFY(b.errors[0].startsWith("JPEG error #"));
     QCOMPARE(seen.last(), QSize(120, 90));
+}
+
+// Item folders copied from an old Windows disc ("Гонки" in Windows-1251 bytes) and unpacked from an
+// archive without conversion ("Шахматы" in CP866 bytes): previews, full pictures and folders are
+// found by their text and reached by their bytes.
+void FormTests::foldersNamedInLegacyCodePagesShowAndOpen() {
+    Collection c;
+    c.WriteCatalogue({QStringLiteral("1@Гонки@Гонки@d"), QStringLiteral("1@Шахматы@ШАХМАТЫ@d")});
+    const std::string java = c.Root().toStdString() + "/Data/Java/Data/";
+    const std::vector<std::string> onDisc = {java + "\xC3\xEE\xED\xEA\xE8",
+                                             java + "\x98\xA0\xE5\xAC\xA0\xE2\xEB"};
+    for (std::size_t k = 0; k < onDisc.size(); ++k) {
+        const QString written = QStringLiteral("Data/Java/Data/written%1").arg(k);
+        c.WriteJpeg(written + "/pic1.jpg", {100, 80});
+        c.WriteJpeg(written + "/foto.jpg", {300, 240});
+        std::filesystem::rename(c.Root().toStdString() + "/" + written.toStdString(), onDisc[k]);
+    }
+    Browser b;
+    b.form.FormActivate();
+    for (std::size_t k = 0; k < onDisc.size(); ++k) {
+        QCOMPARE(b.HighlightedSlots(), QList<int>{int(k) + 1});
+        QTRY_VERIFY(b.form.ImageShot->HasPicture());
+        QCOMPARE(b.form.ImageShot->PictureSize(), QSize(100, 80));
+        b.form.ImageShotMouseMove();
+        QCOMPARE(b.form.ImageShot->cursor().shape(), Qt::PointingHandCursor);
+        b.Key(Qt::Key_Return);
+        QCOMPARE(b.shellLog.size(), k + 1);
+        QCOMPARE(QByteArray::fromPercentEncoding(b.shellLog[k].toEncoded()),
+                 QByteArray::fromStdString("file://" + onDisc[k]));
+        b.form.ImageShot->Clear();
+        b.Key(Qt::Key_Down);
+    }
+    QVERIFY(b.errors.isEmpty());
 }
 
 void FormTests::webLinkOpensTheAddress() {

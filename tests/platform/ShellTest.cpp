@@ -6,6 +6,7 @@
 #include <QTest>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -31,6 +32,7 @@ class ShellTest : public QObject {
     void cleanup();
     void folderIsAlwaysALocalPath_data();
     void folderIsAlwaysALocalPath();
+    void folderNamedInALegacyCodePageKeepsItsBytes();
     void onlyWebAddressesGoOut_data();
     void onlyWebAddressesGoOut();
 
@@ -47,6 +49,8 @@ void ShellTest::init() {
 }
 
 void ShellTest::cleanup() {
+    std::error_code ec;
+    fs::remove_all(fs::current_path() / "Data", ec); // names on disc QTemporaryDir cannot remove
     fs::current_path(saved_);
 }
 
@@ -84,6 +88,29 @@ void ShellTest::folderIsAlwaysALocalPath() {
     QCOMPARE(url.scheme(), QStringLiteral("file"));
     QVERIFY(url.isLocalFile());
     QCOMPARE(url.toLocalFile(), QString::fromStdString(opened.string()));
+}
+
+// "Гонки" as a Windows-1251 name on disc, "Шахматы" as a CP866 one: the lookup finds them by their
+// text, and the URL carries their bytes unchanged.
+void ShellTest::folderNamedInALegacyCodePageKeepsItsBytes() {
+    const std::string gonki = "Data/Soft/\xC3\xEE\xED\xEA\xE8";
+    const std::string shakhmaty = gonki + "/\x98\xA0\xE5\xAC\xA0\xE2\xEB";
+    fs::create_directories(fs::current_path() / shakhmaty);
+    for (const auto& [text, onDisc] :
+         {std::pair<std::string, std::string>{".\\Data\\Soft\\\xC3\xCE\xCD\xCA\xC8", gonki},
+          {".\\Data\\Soft\\\xC3\xEE\xED\xEA\xE8\\\xF8\xE0\xF5\xEC\xE0\xF2\xFB\\", shakhmaty}}) {
+        RecordingShell shell;
+        shell.OpenFolder(text);
+        QCOMPARE(shell.locals.size(), size_t(1));
+        const fs::path expected = fs::current_path() / onDisc;
+        QCOMPARE(shell.locals.front().native(), expected.native());
+
+        const QUrl url = platform::Shell::LocalUrl(shell.locals.front());
+        QVERIFY(url.isValid());
+        QVERIFY(url.isLocalFile());
+        QCOMPARE(QByteArray::fromPercentEncoding(url.toEncoded()),
+                 QByteArray::fromStdString("file://" + expected.native()));
+    }
 }
 
 void ShellTest::onlyWebAddressesGoOut_data() {

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <system_error>
 
 const QStringList Collection::CatalogueFiles{"dbsoft.mob", "dbjava.mob", "dbinstruktion.mob",
                                              "dbMIDI.mob", "dbArticles.mob"};
@@ -17,6 +18,9 @@ Collection::Collection() : previous_(QDir::currentPath()) {
 
 Collection::~Collection() {
     QDir::setCurrent(previous_);
+    // Names that are not UTF-8 (legacy code pages on disc) cannot pass through QTemporaryDir.
+    std::error_code ec;
+    std::filesystem::remove_all(dir_.path().toStdString(), ec);
 }
 
 void Collection::WriteBytes(const QString& path, const QByteArray& bytes) {
@@ -78,7 +82,7 @@ void Collection::Remove(const QString& path) {
 }
 
 void RecordingShell::OpenLocal(const std::filesystem::path& absolute) {
-    log_->push_back(QUrl::fromLocalFile(QString::fromStdString(absolute.string())));
+    log_->push_back(platform::Shell::LocalUrl(absolute));
 }
 
 void RecordingShell::OpenUrl(const QUrl& url) {

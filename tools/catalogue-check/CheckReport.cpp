@@ -5,8 +5,11 @@
 #include "Encoding.h"
 #include "FileLookup.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <ostream>
+#include <system_error>
 
 namespace check {
 namespace {
@@ -32,6 +35,54 @@ void FindMissing(CheckResult& result, const std::filesystem::path& root) {
             }
         }
     }
+}
+
+// A name's bytes for a shell's $'...' quoting and for display: the bytes of a name that is not
+// UTF-8 as \xHH escapes.
+std::string Escaped(std::string_view name, bool legacy) {
+    std::string out;
+    for (const char c : name) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '\\' || c == '\'') {
+            out += '\\';
+            out += c;
+        } else if (b < 0x20 || b == 0x7F || (legacy && b >= 0x80)) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", b);
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void FindLegacyNames(CheckResult& result, const std::filesystem::path& root) {
+    namespace fs = std::filesystem;
+    const fs::path start = root.empty() ? fs::path(".") : root;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(start, fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const std::optional<catalogue::LegacyName> own =
+            catalogue::ReadLegacyName(it->path().filename().native());
+        if (!own) {
+            continue;
+        }
+        LegacyPath found;
+        found.codePage = own->codePage;
+        for (const fs::path& part : it->path().lexically_relative(start)) {
+            const std::optional<catalogue::LegacyName> reading =
+                catalogue::ReadLegacyName(part.native());
+            const std::string separator = found.onDisc.empty() ? "" : "/";
+            found.onDisc += separator + Escaped(part.native(), reading.has_value());
+            found.readsAs += separator + (reading ? reading->text : part.native());
+        }
+        found.convmv = "convmv -f " + found.codePage + " -t utf-8 --notest $'" + found.onDisc + "'";
+        result.legacyNames.push_back(std::move(found));
+    }
+    // Deepest first: a name inside a folder is renamed before the folder's own name changes.
+    std::sort(result.legacyNames.begin(), result.legacyNames.end(),
+              [](const LegacyPath& a, const LegacyPath& b) { return a.onDisc > b.onDisc; });
 }
 
 void WriteOrigins(std::ostream& out, const char* title,
@@ -79,6 +130,7 @@ CheckResult RunCheck(const std::filesystem::path& root) {
         result.report = {};
     }
     FindMissing(result, root);
+    FindLegacyNames(result, root);
     result.autorun = FindAutorun(root);
     if (!result.autorun) {
         result.autorunTemplate = InstalledAutorunTemplate();
@@ -114,6 +166,19 @@ void WriteText(std::ostream& out, const CheckResult& result) {
         out << "  category " << m.category << " item " << m.item << " ("
             << Utf8From1251(cat.Category(m.category).Name(m.item)) << "): " << m.kind << ' '
             << Utf8From1251(m.path) << '\n';
+    }
+
+    out << "\nNames not in UTF-8: " << result.legacyNames.size() << '\n';
+    for (const LegacyPath& name : result.legacyNames) {
+        out << "  " << name.onDisc << "  reads as " << name.readsAs << " (" << name.codePage
+            << ")\n";
+    }
+    if (!result.legacyNames.empty()) {
+        out << "  The browser finds them; to rename them to UTF-8, run in the collection's root, "
+               "in this order:\n";
+        for (const LegacyPath& name : result.legacyNames) {
+            out << "    " << name.convmv << '\n';
+        }
     }
 
     WriteAutorun(out, result);
@@ -166,6 +231,16 @@ void WriteJson(std::ostream& out, const CheckResult& result) {
             << ", \"path\": " << JsonString(Utf8From1251(m.path)) << '}';
     }
     out << (result.missing.empty() ? "]" : "\n  ]");
+
+    out << ",\n  \"legacy_names\": [";
+    for (std::size_t k = 0; k < result.legacyNames.size(); ++k) {
+        const LegacyPath& name = result.legacyNames[k];
+        out << (k == 0 ? "" : ",") << "\n    {\"on_disc\": " << JsonString(name.onDisc)
+            << ", \"reads_as\": " << JsonString(name.readsAs)
+            << ", \"code_page\": " << JsonString(name.codePage)
+            << ", \"convmv\": " << JsonString(name.convmv) << '}';
+    }
+    out << (result.legacyNames.empty() ? "]" : "\n  ]");
     out << ",\n  \"autorun\": " << (result.autorun ? JsonString(*result.autorun) : "null")
         << "\n}\n";
 }

@@ -19,6 +19,16 @@ struct MissingPath {
     catalogue::Text path;
 };
 
+// A file or folder whose name is not UTF-8 but Windows-1251 or CP866 bytes, as collections copied
+// from old Windows discs or unpacked from archives without conversion have them. The browser finds
+// it all the same; renamed to UTF-8 it shows right in every other program too.
+struct LegacyPath {
+    std::string onDisc;   // the path from the root, the bytes of names not in UTF-8 as \xHH
+    std::string readsAs;  // the same path with those names read in their code page (UTF-8)
+    std::string codePage; // of its own name: "cp1251" or "cp866", as convmv names them
+    std::string convmv;   // the command, run in the collection's root, that renames it to UTF-8
+};
+
 struct CheckResult {
     catalogue::Catalogue catalogue;
     catalogue::LoadReport report;
@@ -27,6 +37,7 @@ struct CheckResult {
     std::vector<MissingPath> missing;
     std::optional<std::string> autorun; // the autostart file at the root, if any (Autorun.h)
     std::optional<std::filesystem::path> autorunTemplate;
+    std::vector<LegacyPath> legacyNames; // deepest first, so the commands can run in this order
 };
 
 // Loads the collection at `root` as the browser does and looks up every item's paths.

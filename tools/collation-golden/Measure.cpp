@@ -1,0 +1,460 @@
+// Measures the collator against Windows' comparison on a corpus of its own.
+//
+//   collation-measure corpus FILE [COUNT]          writes COUNT (5000) generated catalogue lines,
+//                                                  Windows-1251, one a line
+//   collation-measure compare FILE RANKS [LOCALE]  reads the corpus and, per line, the rank that
+//                                                  collation-oracle gave it, and prints how often
+//                                                  the collator (LOCALE: ru_RU.UTF-8) disagrees
+//
+// The corpus is made in the spirit of the golden table but not from it: catalogue lines of
+// Russian, Ukrainian, other Cyrillic and Latin names with versions, punctuation and symbols,
+// hyphens and dashes, no-break spaces, tabs and soft hyphens, case and ё/е variants, near-repeats
+// and lines that differ only after the name.
+
+#include "Collation.h"
+#include "Encoding.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <string>
+#include <unicode/uchar.h>
+#include <vector>
+
+namespace {
+
+using Text = std::string; // Windows-1251
+
+class Generator {
+  public:
+    explicit Generator(unsigned seed) : rng_(seed) {}
+
+    std::vector<Text> Lines(std::size_t count) {
+        std::vector<Text> lines;
+        while (lines.size() < count) {
+            const int roll = Percent();
+            if (roll < 18 && !lines.empty()) {
+                lines.push_back(NearRepeat(lines[Below(lines.size())]));
+            } else if (roll < 19) {
+                lines.emplace_back();
+            } else {
+                lines.push_back(Line());
+            }
+        }
+        return lines;
+    }
+
+  private:
+    int Percent() { return static_cast<int>(rng_() % 100); }
+    std::size_t Below(std::size_t n) { return static_cast<std::size_t>(rng_() % n); }
+    template <std::size_t N> const char* Pick(const char* const (&items)[N]) {
+        return items[Below(N)];
+    }
+
+    Text Line() {
+        static const char* const Codes[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "A",
+                                            "B", "C", "D", "E", "F", "G", "H", "I", "K"};
+        static const char* const OddCodes[] = {"a", "J", "x", "", "10", "6 ", "к"};
+        Text line = Percent() < 96 ? Pick(Codes) : Pick(OddCodes);
+        line += '@';
+        line += Name();
+        const int fields = Percent();
+        if (fields < 4) {
+            return line;
+        }
+        line += '@';
+        line += Folder();
+        if (fields < 8) {
+            return line;
+        }
+        line += '@';
+        line += Description();
+        if (fields > 95) {
+            for (int extra = 0; extra < 2; ++extra) {
+                line += '@';
+                line += Word();
+            }
+        } else if (fields > 93) {
+            line += "@";
+        }
+        return line;
+    }
+
+    Text Word() {
+        static const char* const Russian[] = {
+            "Программа", "Словарик",   "Калькулятор", "Переводчик", "Плеер",   "Редактор",
+            "Шахматы",   "Гонки",      "Тетрис",      "Погода",     "Карта",   "Книга",
+            "Учебник",   "Справочник", "Мелодия",     "Соната",     "Вальс",   "Ноктюрн",
+            "Этюд",      "Ёжик",       "Ежевика",     "Ёлочка",     "Ель",     "Йога",
+            "Иней",      "Щука",       "Эхо",         "Юрист",      "Ящерица", "Объявление",
+            "Подъезд",   "Съёмка",     "Съемка",      "Фильм",      "Фото",    "Часы",
+            "Цифры",     "Хоккей",     "Шашки",       "Жук",        "Зеркало", "Утилита",
+            "Архиватор", "Антивирус",  "Браузер",     "Почта",      "Новости", "Звонок",
+            "мобильный", "для",        "и",           "на",         "всё",     "все",
+            "Ещё",       "еще",        "Лёд",         "Лед",        "Мёд",     "Мед"};
+        static const char* const Ukrainian[] = {"Ґудзик", "Ґанок", "Гуцул",  "Їжачок",   "Ірпінь",
+                                                "Єнот",   "Київ",  "Львів",  "П'ятниця", "М'ята",
+                                                "Сім'я",  "Пісня", "Дніпро", "Жовтень",  "Щедрик",
+                                                "Ґрунт",  "Грунт", "Її",     "Ігор",     "Їхати"};
+        static const char* const OtherCyrillic[] = {"Ђурђевдан", "Љубљана",  "Његош", "Ћирилица",
+                                                    "Џез",       "Ѕвезда",   "Ѓорѓи", "Ќерамида",
+                                                    "Ўсход",     "Беларусь", "Ўлада", "Јован"};
+        static const char* const Latin[] = {
+            "Windows",   "Office", "Word",      "Excel",   "Player",   "Media",    "Total",
+            "Commander", "Opera",  "Mini",      "Java",    "Game",     "Chess",    "Racing",
+            "Snake",     "Zip",    "Tool",      "Manager", "Pro",      "Lite",     "Free",
+            "Studio",    "Photo",  "Viewer",    "Editor",  "Reader",   "Music",    "Radio",
+            "Mobile",    "Nokia",  "Siemens",   "Sony",    "Ericsson", "Motorola", "Samsung",
+            "Symbian",   "Midi",   "Beethoven", "Mozart",  "Bach",     "Chopin",   "Vivaldi",
+            "ICQ",       "Jimm",   "Mail",      "e-mail",  "co-op",    "No",       "TM",
+            "iPod",      "mp3",    "MP4",       "x64",     "3D",       "2D",       "Tm"};
+        const int roll = Percent();
+        const char* word = roll < 45   ? Pick(Russian)
+                           : roll < 57 ? Pick(Ukrainian)
+                           : roll < 62 ? Pick(OtherCyrillic)
+                                       : Pick(Latin);
+        return Cased(catalogue::To1251FromUtf8(word));
+    }
+
+    Text Cased(Text word) {
+        const int roll = Percent();
+        if (roll < 8) {
+            return Upper(word);
+        }
+        if (roll < 14) {
+            return Lower(word);
+        }
+        return word;
+    }
+
+    static Text Upper(const Text& text) { return Recased(text, u_toupper); }
+    static Text Lower(const Text& text) { return Recased(text, u_tolower); }
+
+    // Each character in the other case where the code page has that case.
+    static Text Recased(Text text, UChar32 (*map)(UChar32)) {
+        for (char& c : text) {
+            const char16_t other = static_cast<char16_t>(map(catalogue::Utf16From1251({&c, 1})[0]));
+            const Text encoded = catalogue::To1251FromUtf8(catalogue::Utf8FromUtf16({&other, 1}));
+            if (encoded != "?") {
+                c = encoded[0];
+            }
+        }
+        return text;
+    }
+
+    Text Separator() {
+        static const char* const Rare[] = {"\xA0", "\t", "-", " - ",  " \x96 ", " \x97 ", "\x97",
+                                           "'",    "",   "_", "\xAD", "  ",     "\x96",   ", ",
+                                           ": ",   "/",  ".", " & ",  " + ",    "\x01"};
+        return Percent() < 80 ? Text(" ") : Text(Pick(Rare));
+    }
+
+    Text Decoration() {
+        static const char* const Items[] = {" 1.0",
+                                            " v2.5",
+                                            " 2007",
+                                            " XP",
+                                            "-2",
+                                            " II",
+                                            " 10",
+                                            " 9",
+                                            "\x99",
+                                            " TM",
+                                            "\xAE",
+                                            " (R)",
+                                            "\xA9",
+                                            " (C)",
+                                            " \xB9 5",
+                                            " No 5",
+                                            " No.5",
+                                            " \xB9"
+                                            "5",
+                                            " #5",
+                                            " 5%",
+                                            " 5 %",
+                                            " $",
+                                            " \x88",
+                                            "\xB0",
+                                            " \xB5",
+                                            " \xA7 3",
+                                            "+",
+                                            "&",
+                                            "\x85",
+                                            "...",
+                                            "!",
+                                            "?",
+                                            ":",
+                                            ",",
+                                            " (beta)",
+                                            " [new]",
+                                            " {x}",
+                                            " <1>",
+                                            "=",
+                                            "\xB1",
+                                            "~",
+                                            "^",
+                                            "_",
+                                            "*",
+                                            "/",
+                                            "\\",
+                                            "|",
+                                            "\xA6",
+                                            "\xA4",
+                                            "\xAC",
+                                            "\xB7",
+                                            "\x95",
+                                            "\x86",
+                                            "\x87",
+                                            "\x89",
+                                            "\x8B"
+                                            "1\x9B",
+                                            " \x98",
+                                            "\x7F",
+                                            ".",
+                                            "..",
+                                            " ...",
+                                            " \x85",
+                                            "'s",
+                                            "\x92"
+                                            "s"};
+        return Items[Below(std::size(Items))];
+    }
+
+    Text Quoted(const Text& text) {
+        static const char* const Quotes[][2] = {
+            {"\"", "\""}, {"\xAB", "\xBB"}, {"\x93", "\x94"}, {"\x84", "\x93"},
+            {"'", "'"},   {"\x91", "\x92"}, {"(", ")"},       {"[", "]"}};
+        const auto& q = Quotes[Below(std::size(Quotes))];
+        return q[0] + text + q[1];
+    }
+
+    Text Name() {
+        Text name = Word();
+        const int words = Percent() < 40 ? 0 : Percent() < 70 ? 1 : 2;
+        for (int w = 0; w < words; ++w) {
+            name += Separator() + Word();
+        }
+        if (Percent() < 35) {
+            name += Decoration();
+        }
+        if (Percent() < 8) {
+            name = Quoted(name);
+        }
+        if (Percent() < 3) {
+            name = Decoration() + " " + name;
+        }
+        return name;
+    }
+
+    Text Folder() {
+        if (Percent() < 6) {
+            return {};
+        }
+        Text folder = Percent() < 70 ? catalogue::To1251FromUtf8(Pick(FolderWords)) : Word();
+        if (Percent() < 30) {
+            folder += std::to_string(Below(30));
+        }
+        if (Percent() < 5) {
+            folder += '\\';
+            folder += Word();
+        }
+        return folder;
+    }
+
+    Text Description() {
+        Text text;
+        const int words = 1 + static_cast<int>(Below(7));
+        for (int w = 0; w < words; ++w) {
+            text += (w == 0 ? "" : Separator()) + Word();
+        }
+        if (Percent() < 20) {
+            text += Decoration();
+        }
+        return Percent() < 5 ? Text{} : text;
+    }
+
+    // An earlier line with one small change, often one that Windows folds or keeps apart.
+    Text NearRepeat(Text line) {
+        switch (Below(12)) {
+        case 0:
+            return Upper(line);
+        case 1:
+            return Lower(line);
+        case 2:
+            return Replace(line, "\xE5", "\xB8"); // е to ё
+        case 3:
+            return Replace(line, " ", "\xA0");
+        case 4:
+            return Replace(line, "...", "\x85");
+        case 5:
+            return Replace(line, " ", "-");
+        case 6:
+            return line + "@" + Word();
+        case 7: {
+            const std::size_t last = line.rfind('@');
+            return last == Text::npos ? line + "@" : line.substr(0, last + 1) + Description();
+        }
+        case 8:
+            return Replace(line, "\xA9", "(C)");
+        case 9:
+            return Replace(line, "\xE3", "\xB4"); // г to ґ
+        case 10:
+            return Replace(line, " ", "\xAD");
+        default:
+            return line;
+        }
+    }
+
+    static Text Replace(Text text, const Text& from, const Text& to) {
+        const std::size_t at = text.find(from);
+        if (at != Text::npos) {
+            text.replace(at, from.size(), to);
+        }
+        return text;
+    }
+
+    static constexpr const char* FolderWords[] = {"Soft",   "Game", "Games",  "Player", "Tools",
+                                                  "Музыка", "Игры", "Книги",  "Java",   "Midi",
+                                                  "Data",   "Фото", "Разное", "Misc",   "Office"};
+    std::mt19937 rng_;
+};
+
+std::vector<Text> ReadLines(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::cerr << "collation-measure: cannot read " << path << '\n';
+        std::exit(1);
+    }
+    std::vector<Text> lines;
+    for (Text line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string Shown(const Text& text) {
+    std::string out;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F || b == 0x98 || b == 0xA0 || b == 0xAD) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", b);
+            out += escape;
+        } else {
+            out += catalogue::Utf8From1251(Text(1, c));
+        }
+    }
+    return out;
+}
+
+int Compare(const char* corpusPath, const char* ranksPath, const char* locale) {
+    const std::vector<Text> lines = ReadLines(corpusPath);
+    std::vector<long> windows;
+    for (const Text& rank : ReadLines(ranksPath)) {
+        windows.push_back(std::atol(rank.c_str()));
+    }
+    if (windows.size() != lines.size()) {
+        std::cerr << "collation-measure: " << lines.size() << " lines but " << windows.size()
+                  << " ranks\n";
+        return 1;
+    }
+
+    // Our ranks, from the loader's own sort: the classes of the kept lines in order, each folded
+    // line in the class of the kept line whose sort key it shares.
+    const catalogue::LineCollator collator(locale);
+    std::vector<std::string> keys;
+    for (const Text& line : lines) {
+        keys.push_back(collator.SortKey(line));
+    }
+    std::vector<std::size_t> folded;
+    const std::vector<std::size_t> kept = catalogue::SortKeepFirst(lines, collator, &folded);
+    std::vector<long> ours(lines.size(), -1);
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        ours[kept[k]] = static_cast<long>(k);
+    }
+    for (const std::size_t i : folded) {
+        const auto it =
+            std::lower_bound(kept.begin(), kept.end(), i,
+                             [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+        if (it == kept.end() || keys[*it] != keys[i]) {
+            std::cerr << "collation-measure: a folded line has no kept line of its key\n";
+            return 1;
+        }
+        ours[i] = ours[*it];
+    }
+
+    std::size_t foldedKeptByWindows = 0;
+    std::size_t keptFoldedByWindows = 0;
+    std::vector<bool> windowsSeen(lines.size());
+    std::vector<bool> oursSeen(lines.size());
+    int examples = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const bool windowsFolds = windowsSeen[static_cast<std::size_t>(windows[i])];
+        const bool weFold = oursSeen[static_cast<std::size_t>(ours[i])];
+        windowsSeen[static_cast<std::size_t>(windows[i])] = true;
+        oursSeen[static_cast<std::size_t>(ours[i])] = true;
+        if (weFold != windowsFolds) {
+            (weFold ? foldedKeptByWindows : keptFoldedByWindows) += 1;
+            if (examples++ < 20) {
+                std::cout << (weFold ? "folded here, kept by Windows: "
+                                     : "kept here, folded by Windows: ")
+                          << Shown(lines[i]) << '\n';
+            }
+        }
+    }
+
+    std::size_t pairs = 0;
+    std::size_t inverted = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        for (std::size_t j = i + 1; j < lines.size(); ++j) {
+            const long w = windows[i] - windows[j];
+            const long o = ours[i] - ours[j];
+            if (w == 0 || o == 0) {
+                continue;
+            }
+            ++pairs;
+            if ((w < 0) != (o < 0)) {
+                ++inverted;
+                if (examples++ < 40) {
+                    const bool windowsFirst = w < 0;
+                    std::cout << "inverted: Windows puts " << Shown(lines[windowsFirst ? i : j])
+                              << "  before  " << Shown(lines[windowsFirst ? j : i]) << '\n';
+                }
+            }
+        }
+    }
+
+    std::printf("corpus: %zu lines, %zu distinct for Windows, %zu kept here (locale %s)\n",
+                lines.size(),
+                static_cast<std::size_t>(*std::max_element(windows.begin(), windows.end()) + 1),
+                kept.size(), locale);
+    std::printf("lines folded here that Windows keeps: %zu\n", foldedKeptByWindows);
+    std::printf("lines kept here that Windows folds: %zu\n", keptFoldedByWindows);
+    std::printf("pairs inverted: %zu of %zu (%.5f %%)\n", inverted, pairs,
+                pairs == 0 ? 0.0
+                           : 100.0 * static_cast<double>(inverted) / static_cast<double>(pairs));
+    return foldedKeptByWindows == 0 && keptFoldedByWindows == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "corpus" && (argc == 3 || argc == 4)) {
+        const std::size_t count = argc == 4 ? std::strtoul(argv[3], nullptr, 10) : 5000;
+        std::ofstream out(argv[2], std::ios::binary);
+        for (const Text& line : Generator(20240611u).Lines(count)) {
+            out << line << '\n';
+        }
+        return out ? 0 : 1;
+    }
+    if (mode == "compare" && (argc == 4 || argc == 5)) {
+        return Compare(argv[2], argv[3], argc == 5 ? argv[4] : "ru_RU.UTF-8");
+    }
+    std::cerr << "Usage: collation-measure corpus FILE [COUNT]\n"
+                 "       collation-measure compare FILE RANKS [LOCALE]\n";
+    return 2;
+}
