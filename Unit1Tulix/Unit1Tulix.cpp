@@ -48,6 +48,9 @@ constexpr int ListFrameWide = 604;
 constexpr int SlotMaxWidth = 590;
 constexpr int HintHidePauseMs = 30000;
 constexpr int BlinkMs = 500;
+// Decoded previews kept for the neighbours of the selection and the items just left: a preview
+// takes about 250 kB (twice each way on a screen of pixel ratio 2).
+constexpr qint64 PreviewCacheBytes = 32 * 1024 * 1024;
 
 const char* const DefaultPublisherAddress = "https://www.example.org/";
 
@@ -186,6 +189,7 @@ void TForm1::CreateListAndDetail() {
     LabelPodScreenwotom->SetCaption(Shown(NoScreenshot));
 
     ImageShot = MakeImage(Panel1, 494, 45, 292, 217);
+    ImageShot->SetCacheBytes(PreviewCacheBytes);
     ImageShot->SetCenter(true);
     ImageShot->SetProportional(true);
     ImageShot->SetStretch(false);
@@ -687,9 +691,11 @@ void TForm1::ShowSelectedItem() {
             LabelPodScreenwotom->hide();
             ImageShot->LoadFromFile(*file);
         } else {
+            ImageShot->CancelLoad();
             ImageShot->hide();
             LabelPodScreenwotom->setVisible(info.ShowsPlaceholder);
         }
+        PrefetchNeighbours(item);
         if (info.DescriptionWithPicture) {
             DescriptionStep(item);
         }
@@ -703,6 +709,25 @@ void TForm1::ShowSelectedItem() {
     Slots[selectedSlot_ - 1]->SetFontStyle(platform::fsBold);
     platform::ListModel& model = bsSkinStringGrid1->Model();
     model.SetRow(model.TopRow() + selectedSlot_ - 1);
+}
+
+// The previews of the items before and after, decoded in the background once the selected one is
+// shown, so that a single step to either shows its picture at once.
+void TForm1::PrefetchNeighbours(int item) {
+    const catalogue::CategoryList& list = catalogue_.Category(currentCategory_);
+    std::vector<std::filesystem::path> files;
+    for (const int neighbour : {item + 1, item - 1}) {
+        if (neighbour >= 1 && neighbour <= list.ItemCount) {
+            const std::string path =
+                catalogue::PreviewPath(currentCategory_, list.Folder(neighbour));
+            if (path != lastPreviewPath_) {
+                if (auto file = catalogue::FindFile(path)) {
+                    files.push_back(std::move(*file));
+                }
+            }
+        }
+    }
+    ImageShot->Prefetch(std::move(files));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -23,6 +23,14 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     Image1->SetAutoSize(true);
     Image1->resize(168, 165);
     scroll_->setWidget(Image1);
+    // The window takes the picture's size once it is decoded; a picture that fails to decode
+    // leaves the one shown before.
+    connect(Image1, &platform::TImage::LoadFinished, this, [this](bool shown) {
+        unsetCursor();
+        if (shown) {
+            FitToPicture();
+        }
+    });
     resize(176, 192);
     scroll_->setGeometry(rect());
 }
@@ -47,7 +55,8 @@ void TForm2::FormActivate() {
     // The file the main window found, even where a folder's name differs from it only in case.
     const auto file = catalogue::FindFile(path);
     Image1->LoadFromFile(file ? *file : catalogue::HostPath(path));
-    FitToPicture();
+    // A picture of a hundred megapixels takes a while: say that something is happening.
+    setCursor(Qt::BusyCursor);
 }
 
 void TForm2::FitToPicture() {

@@ -107,6 +107,7 @@ void FormTests::startUpShowsSectionOneAndItsFirstItem() {
     QCOMPARE(b.HighlightedSlots(), QList<int>{1});
     QCOMPARE(b.form.Slots[1]->FontColor(), Plain);
     QVERIFY(Shown(b.form.ImageShot));
+    QVERIFY(b.Settled());
     QCOMPARE(b.form.ImageShot->PictureSize(), QSize(400, 300));
     QVERIFY(!Shown(b.form.LabelPodScreenwotom));
     QCOMPARE(b.form.LabelAbout->Caption(), QStringLiteral("Desc 000"));
@@ -392,6 +393,7 @@ void FormTests::samePreviewIsNotDecodedAgainAndFailedDecodeEndsSelection() {
     c.WriteJpeg("Data/Java/Data/f001/pic1.jpg", {200, 100});
     Browser b;
     b.form.FormActivate();
+    QVERIFY(b.Settled());
     QCOMPARE(b.form.ImageShot->PictureSize(), QSize(300, 200));
     // A file that would fail to decode proves whether the picture step runs.
     c.WriteBytes("Data/Java/Data/f000/pic1.jpg", "not a picture");
@@ -400,6 +402,7 @@ void FormTests::samePreviewIsNotDecodedAgainAndFailedDecodeEndsSelection() {
     QCOMPARE(b.form.LabelAbout->Caption(), QStringLiteral("Desc 000"));
 
     b.Click(2);
+    QVERIFY(b.Settled());
     QCOMPARE(b.form.ImageShot->PictureSize(), QSize(200, 100));
     b.Click(1);
     QCOMPARE(b.errors.size(), 1);
@@ -436,6 +439,7 @@ void FormTests::detailPaneByCategoryKind() {
     b.form.ppunktClick(2); // category 5
     QCOMPARE(b.form.LabelAbout->Caption(), QStringLiteral("О мелодиях"));
     QVERIFY(Shown(b.form.ImageShot));
+    QVERIFY(b.Settled());
     QCOMPARE(b.form.ImageShot->PictureSize(), QSize(120, 90));
     QVERIFY(!Shown(b.form.LabelPodScreenwotom));
 

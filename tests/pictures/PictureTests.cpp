@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -179,7 +179,7 @@ TEST(JpegScale, SmallestScaleStillAtLeastTheDrawnSize) {
 // The pictures from the outside world lie in the shared folder beside the checkout; a checkout
 // without it skips these cases rather than failing on a missing file.
 class RealJpegs : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!QFileInfo::exists(TestImage("testorig.jpg"))) {
             GTEST_SKIP() << "no test pictures at " << CB_TEST_IMAGES;
@@ -439,6 +439,8 @@ TEST(DamagedJpegs, TruncatedDataShowsWhatCouldBeRead) {
 // ---------------------------------------------------------------------------------------------
 // The picture control
 
+void Settle(platform::TImage& image);
+
 class PictureControl : public testing::Test {
   protected:
     void SetUp() override {
@@ -461,6 +463,7 @@ class PictureControl : public testing::Test {
     // What the control shows against the whole decode placed by the drawing rule.
     static void ExpectShownAsPlaced(platform::TImage& image, const QString& file,
                                     const PictureRequest& request) {
+        Settle(image);
         const DecodedPicture whole = platform::DecodeJpeg(Path(file), Whole());
         const platform::Placement placement = platform::PlaceInFrame(whole.natural, request);
         const QImage expected = platform::ScaleAndCut(whole.image, placement);
@@ -475,6 +478,11 @@ class PictureControl : public testing::Test {
     QString small_;
 };
 
+// Waits until the control shows what it was last asked for: its decodes run on its worker.
+void Settle(platform::TImage& image) {
+    ASSERT_TRUE(QTest::qWaitFor([&image] { return !image.Loading(); }, 30000));
+}
+
 void SetMode(platform::TImage& image, Mode mode) {
     image.SetProportional(mode == Mode::ShrinkToFit || mode == Mode::Fit);
     image.SetStretch(mode == Mode::Fit || mode == Mode::Fill);
@@ -486,6 +494,7 @@ TEST_F(PictureControl, ChangingTheDisplayModeDrawsThePictureAgain) {
     image.SetCenter(true);
     SetMode(image, Mode::ShrinkToFit);
     image.LoadFromFile(Path(large_));
+    Settle(image);
     EXPECT_EQ(image.PictureSize(), LargeSize);
     const struct {
         const char* what;
@@ -519,6 +528,8 @@ TEST_F(PictureControl, ResizingTheControlDrawsForTheNewFrame) {
     SetMode(image, Mode::ShrinkToFit);
     image.LoadFromFile(Path(large_));
     image.resize(Frame);
+    // A hidden control learns of its new size when it is next drawn, and is drawn again.
+    (void)Shown(image);
     ExpectShownAsPlaced(image, large_, Request(Mode::ShrinkToFit));
 }
 
@@ -528,6 +539,7 @@ TEST_F(PictureControl, FailedLoadKeepsThePictureShownBefore) {
     image.SetCenter(true);
     SetMode(image, Mode::ShrinkToFit);
     image.LoadFromFile(Path(large_));
+    Settle(image);
     const QImage before = Shown(image);
 
     const struct {
@@ -576,6 +588,7 @@ TEST_F(PictureControl, DecoderIsChosenByTheExtension) {
         platform::TImage image;
         image.resize(Frame);
         image.LoadFromFile(Path(Write(f.name, f.bytes)));
+        Settle(image);
         EXPECT_EQ(image.PictureSize(), SmallSize);
         EXPECT_TRUE(image.HasPicture());
     }
@@ -587,6 +600,7 @@ TEST_F(PictureControl, AutoSizeTakesThePicturesSizeAndDrawsItWhole) {
     image.resize(168, 165);
     for (const QString& file : {large_, small_}) {
         image.LoadFromFile(Path(file));
+        Settle(image);
         const DecodedPicture whole = platform::DecodeJpeg(Path(file), Whole());
         EXPECT_EQ(image.size(), whole.natural);
         EXPECT_EQ(image.sizeHint(), whole.natural);
@@ -609,12 +623,14 @@ TEST_F(PictureControl, ClearEmptiesTheControl) {
     image.resize(Frame);
     const QImage empty = Shown(image);
     image.LoadFromFile(Path(small_));
+    Settle(image);
     ASSERT_NE(Shown(image), empty);
     image.Clear();
     EXPECT_FALSE(image.HasPicture());
     EXPECT_TRUE(image.PictureSize().isEmpty());
     EXPECT_EQ(Shown(image), empty);
     SetMode(image, Mode::Fit); // nothing to draw again
+    EXPECT_FALSE(image.Loading());
     EXPECT_EQ(Shown(image), empty);
 }
 

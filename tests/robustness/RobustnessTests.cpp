@@ -32,7 +32,6 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-
 using robustness::JpegColor;
 using robustness::JpegPicture;
 
@@ -64,10 +63,17 @@ struct Browser : TestBrowser {
     void Tab(int tab) {
         platform::Guarded([this, tab] { form.ppunktClick(tab); });
     }
-    // The viewer as it becomes active, reading `path` (a collection path text).
+    // The viewer as it becomes active, reading `path` (a collection path text), until its
+    // picture is decoded.
     void View(const std::string& path) {
         viewer->SetPathSource([path] { return path; });
         platform::Guarded([this] { viewer->FormActivate(); });
+        QVERIFY(Settled());
+    }
+    // A key, and the preview it asks for decoded.
+    void KeyAndSettle(int key) {
+        Key(key);
+        QVERIFY(Settled());
     }
     [[nodiscard]] QStringList RowTexts() const {
         QStringList rows;
@@ -798,8 +804,9 @@ void RobustnessTests::pictures() {
             b.Tab(2);
             QCOMPARE(b.form.CurrentCategory(), 5);
         }
+        QVERIFY(b.Settled());
         QCOMPARE(b.form.ImageShot->PictureSize(), QSize(200, 100));
-        const qint64 growth = PeakGrowth([&] { b.Key(Qt::Key_Down); });
+        const qint64 growth = PeakGrowth([&] { b.KeyAndSettle(Qt::Key_Down); });
         QVERIFY2(growth >= 0 && growth < 200 * MB,
                  qPrintable(QString::number(growth / MB) + " MB"));
         if (!previewError.isEmpty()) {
@@ -819,7 +826,7 @@ void RobustnessTests::pictures() {
             QCOMPARE(b.HighlightedSlots(), QList<int>{2});
         }
         // The program goes on.
-        b.Key(Qt::Key_Down);
+        b.KeyAndSettle(Qt::Key_Down);
         QCOMPARE(b.errors, QStringList());
         QCOMPARE(b.form.ImageShot->PictureSize(), QSize(150, 90));
         QCOMPARE(b.HighlightedSlots(), QList<int>{3});
@@ -1001,7 +1008,12 @@ void SoakTest::soak() {
     for (int pass = 1; pass <= Passes; ++pass) {
         b.Key(Qt::Key_Home, Qt::ControlModifier);
         for (int row = 1; row < Items; ++row) {
-            b.Key(Qt::Key_Down);
+            // Every other step is superseded before its decode is shown, as when a key is held.
+            if (row % 2 == 0) {
+                b.KeyAndSettle(Qt::Key_Down);
+            } else {
+                b.Key(Qt::Key_Down);
+            }
             if (row % TabSwitchEvery == 0) {
                 // Away to the other tab for a few steps, then back to where the walk was: the
                 // list starts at its top again, so the scroll bar and a click bring the row back.
@@ -1022,6 +1034,7 @@ void SoakTest::soak() {
             }
         }
         QCOMPARE(b.form.LabelAbout->toolTip(), "Desc " + Num(Items - 1, 4));
+        QVERIFY(b.Settled());
         QCOMPARE(b.form.ImageShot->PictureSize(), QSize(1600 + 8 * ((Items - 1) % Pictures), 1200));
         robustness::SettleMemory();
         atEnd = held();
