@@ -9,8 +9,11 @@ Worker::Worker(QObject* parent) : QObject(parent) {
 }
 
 Worker::~Worker() {
-    // Jobs still waiting see their flags set and return at once; the one running stops at its
-    // next check. Its result is posted to this object and removed with it.
+    // Jobs still waiting are dropped; the one running stops at its next look at its flag. Its
+    // result is posted to this object and removed with it.
+    for (const std::shared_ptr<CancelFlag>& flag : live_) {
+        flag->Set();
+    }
     pool_.clear();
     pool_.waitForDone();
 }
@@ -22,6 +25,7 @@ WorkerCounts Worker::Counts() const {
 void Worker::Post(Task task, std::shared_ptr<CancelFlag> flag, int priority) {
     ++pending_;
     ++submitted_;
+    live_.push_back(flag);
     pool_.start(
         [this, task = std::move(task), flag]() mutable {
             std::function<void()> deliver;
@@ -40,6 +44,7 @@ void Worker::Post(Task task, std::shared_ptr<CancelFlag> flag, int priority) {
                 this,
                 [this, flag, began, deliver = std::move(deliver)]() mutable {
                     --pending_;
+                    std::erase(live_, flag);
                     if (deliver && !flag->IsSet()) {
                         ++delivered_;
                         Guarded(deliver);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -64,7 +65,8 @@ class Worker : public QObject {
     void Post(Task task, std::shared_ptr<CancelFlag> flag, int priority);
 
     QThreadPool pool_;
-    int pending_ = 0; // only touched on this object's thread
+    std::vector<std::shared_ptr<CancelFlag>> live_; // jobs not yet handed over; this thread's
+    int pending_ = 0;                               // only touched on this object's thread
     std::atomic<int> submitted_{0};
     std::atomic<int> started_{0};
     int delivered_ = 0;

@@ -1,6 +1,8 @@
 #include "Jpeg.h"
 #include "JpegFixtures.h"
 #include "Picture.h"
+#include "PictureCache.h"
+#include "Worker.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -10,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <jerror.h>
@@ -17,6 +21,8 @@
 #include <memory>
 #include <ostream>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 void PrintTo(const QRect& r, std::ostream* os) {
     *os << "QRect(" << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height() << ")";
@@ -49,6 +55,11 @@ enum class Mode { ShrinkToFit, Fit, NaturalSize, Fill };
     request.center = center;
     request.proportional = mode == Mode::ShrinkToFit || mode == Mode::Fit;
     request.stretch = mode == Mode::Fit || mode == Mode::Fill;
+    return request;
+}
+
+[[nodiscard]] PictureRequest OnScreen(PictureRequest request, qreal ratio) {
+    request.devicePixelRatio = ratio;
     return request;
 }
 
@@ -170,6 +181,106 @@ TEST(JpegScale, SmallestScaleStillAtLeastTheDrawnSize) {
     for (const ScaleCase& c : cases) {
         EXPECT_EQ(platform::JpegScaleDenominator(c.picture, c.drawn), c.denominator)
             << c.picture.width() << " x " << c.picture.height();
+    }
+}
+
+struct DeviceCase {
+    const char* what;
+    QSize picture;
+    Mode mode;
+    bool whole;
+    qreal ratio;
+    QRect drawn;
+    QRect visible;
+    qreal madeRatio;
+    QPoint at;
+};
+
+TEST(DevicePlacement, MadeForTheDevicePixelsUnlessDrawnAtItsOwnSize) {
+    const DeviceCase cases[] = {
+        {"ratio 1 is the frame's placement",
+         {4000, 3000},
+         Mode::ShrinkToFit,
+         false,
+         1,
+         {1, 0, 289, 217},
+         {1, 0, 289, 217},
+         1,
+         {1, 0}},
+        {"shrunk at ratio 2: twice each way",
+         {4000, 3000},
+         Mode::ShrinkToFit,
+         false,
+         2,
+         {2, 0, 578, 434},
+         {2, 0, 578, 434},
+         2,
+         {1, 0}},
+        {"enlarged at ratio 2",
+         {200, 150},
+         Mode::Fit,
+         false,
+         2,
+         {2, 0, 578, 434},
+         {2, 0, 578, 434},
+         2,
+         {1, 0}},
+        {"fill at ratio 2",
+         {4000, 3000},
+         Mode::Fill,
+         false,
+         2,
+         {0, 0, 584, 434},
+         {0, 0, 584, 434},
+         2,
+         {0, 0}},
+        {"ratio 1.5 rounds",
+         {4000, 3000},
+         Mode::Fit,
+         false,
+         1.5,
+         {2, 0, 434, 326},
+         {2, 0, 434, 326},
+         1.5,
+         {1, 0}},
+        {"own size stays one pixel per logical pixel",
+         {4000, 3000},
+         Mode::NaturalSize,
+         false,
+         2,
+         {-1854, -1391, 4000, 3000},
+         {0, 0, 292, 217},
+         1,
+         {0, 0}},
+        {"small picture kept at its size",
+         {200, 150},
+         Mode::ShrinkToFit,
+         false,
+         2,
+         {46, 33, 200, 150},
+         {46, 33, 200, 150},
+         1,
+         {46, 33}},
+        {"whole picture",
+         {4000, 3000},
+         Mode::ShrinkToFit,
+         true,
+         2,
+         {0, 0, 4000, 3000},
+         {0, 0, 4000, 3000},
+         1,
+         {0, 0}},
+    };
+    for (const DeviceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        PictureRequest request = Request(c.mode);
+        request.wholePicture = c.whole;
+        request.devicePixelRatio = c.ratio;
+        const platform::DevicePlacement device = platform::PlaceOnDevice(c.picture, request);
+        EXPECT_EQ(device.placement.drawn, c.drawn);
+        EXPECT_EQ(device.placement.visible, c.visible);
+        EXPECT_EQ(device.ratio, c.madeRatio);
+        EXPECT_EQ(device.at, c.at);
     }
 }
 
@@ -296,17 +407,22 @@ TEST_P(GeneratedJpegs, ScaledAndCroppedDecodesMatchAWholeDecode) {
         {"natural size, not centred", Request(Mode::NaturalSize, Frame, false)},
         {"natural size, odd frame", Request(Mode::NaturalSize, {101, 77})},
         {"fill", Request(Mode::Fill)},
+        {"shrink-to-fit at pixel ratio 2", OnScreen(Request(Mode::ShrinkToFit), 2)},
+        {"natural size at pixel ratio 2", OnScreen(Request(Mode::NaturalSize), 2)},
+        {"fit at pixel ratio 1.5", OnScreen(Request(Mode::Fit), 1.5)},
     };
     for (const auto& r : requests) {
         SCOPED_TRACE(r.what);
-        const platform::Placement placement = platform::PlaceInFrame(f.size, r.request);
-        const QImage expected = platform::ScaleAndCut(whole.image, placement);
+        const platform::DevicePlacement device = platform::PlaceOnDevice(f.size, r.request);
+        const QImage expected = platform::ScaleAndCut(whole.image, device.placement);
         const DecodedPicture picture = platform::DecodeJpeg(file, r.request);
         ASSERT_TRUE(picture.Ok()) << picture.error.toStdString();
         EXPECT_EQ(picture.natural, f.size);
-        EXPECT_EQ(picture.at, placement.visible.topLeft());
-        ASSERT_EQ(picture.image.size(), placement.visible.size());
-        EXPECT_LT(fixtures::MeanDifference(picture.image, expected), Tolerance(placement, f.size));
+        EXPECT_EQ(picture.at, device.at);
+        EXPECT_EQ(picture.image.devicePixelRatio(), device.ratio);
+        ASSERT_EQ(picture.image.size(), device.placement.visible.size());
+        EXPECT_LT(fixtures::MeanDifference(picture.image, expected),
+                  Tolerance(device.placement, f.size));
     }
 }
 
@@ -361,6 +477,7 @@ struct RefusedCase {
     QByteArray bytes;
     QString message; // exact, or the start when `prefixOnly`
     bool prefixOnly;
+    bool inHeader = true; // the header alone shows it (ReadJpegHeader)
 };
 
 TEST(RefusedJpegs, GiveTheMessageForTheErrorBox) {
@@ -376,7 +493,7 @@ TEST(RefusedJpegs, GiveTheMessageForTheErrorBox) {
         {"too many scans", WithManyScans(),
          QStringLiteral("Picture has too many scans (more than %1)")
              .arg(platform::MaxProgressiveScans),
-         false},
+         false, false},
     };
     QTemporaryDir dir;
     for (const RefusedCase& c : cases) {
@@ -393,6 +510,63 @@ TEST(RefusedJpegs, GiveTheMessageForTheErrorBox) {
             } else {
                 EXPECT_EQ(picture.error, c.message);
             }
+        }
+        // What the header shows is found before any pixel is decoded, with the same message.
+        const DecodedPicture header = platform::ReadJpegHeader(Path(file));
+        if (c.inHeader) {
+            EXPECT_EQ(header.error, platform::DecodeJpeg(Path(file), Whole()).error);
+        } else {
+            EXPECT_TRUE(header.Ok()) << header.error.toStdString();
+            EXPECT_EQ(header.natural, QSize(64, 48));
+        }
+        EXPECT_TRUE(header.image.isNull());
+    }
+}
+
+// Application segments of 60 kB each after the start of the file: the header runs on far past
+// the first bytes that a header is looked for in.
+[[nodiscard]] QByteArray WithLongHeader(const QByteArray& jpeg, int segments) {
+    QByteArray filler;
+    for (int i = 0; i < segments; ++i) {
+        constexpr int Length = 60000;
+        filler += QByteArray("\xFF\xEF", 2);
+        filler += char(Length >> 8);
+        filler += char(Length & 0xFF);
+        filler += QByteArray(Length - 2, 'x');
+    }
+    return jpeg.left(2) + filler + jpeg.mid(2);
+}
+
+TEST(JpegHeader, ReadsAHeaderLongerThanItsFirstLook) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("long-header.jpg"));
+    const QByteArray jpeg = WithLongHeader(SmallJpeg(), 3);
+    fixtures::WriteFile(file, jpeg);
+    const DecodedPicture header = platform::ReadJpegHeader(Path(file));
+    EXPECT_TRUE(header.Ok()) << header.error.toStdString();
+    EXPECT_EQ(header.natural, QSize(64, 48));
+    // Cut inside the long header: the same error as the whole decode gives.
+    fixtures::WriteFile(file, jpeg.left(150000));
+    const DecodedPicture cut = platform::ReadJpegHeader(Path(file));
+    EXPECT_FALSE(cut.Ok());
+    EXPECT_EQ(cut.error, platform::DecodeJpeg(Path(file), Whole()).error);
+}
+
+TEST(JpegCancel, ASetFlagStopsTheDecodeWithoutAPicture) {
+    QTemporaryDir dir;
+    for (const bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+        JpegOptions options;
+        options.progressive = progressive;
+        const QString file = dir.filePath(QStringLiteral("cancelled.jpg"));
+        fixtures::WriteFile(file, fixtures::EncodeJpeg(fixtures::TestPattern({640, 480}), options));
+        platform::CancelFlag cancel;
+        cancel.Set();
+        for (const PictureRequest& request : {Whole(), Request(Mode::ShrinkToFit)}) {
+            const DecodedPicture picture = platform::DecodeJpeg(Path(file), request, &cancel);
+            EXPECT_TRUE(picture.cancelled);
+            EXPECT_FALSE(picture.Ok());
+            EXPECT_TRUE(picture.image.isNull());
         }
     }
 }
@@ -656,6 +830,244 @@ TEST_F(PictureControl, WithoutPictureStillGetsTheMouse) {
     QTest::mouseMove(image, QPoint(20, 20));
     QTest::mouseMove(image, QPoint(30, 25));
     EXPECT_GE(moves.count(), before + 2);
+}
+
+TEST_F(PictureControl, ASupersededLoadIsNeverShown) {
+    platform::TImage image;
+    image.resize(Frame);
+    image.SetCenter(true);
+    SetMode(image, Mode::ShrinkToFit);
+    QSignalSpy finished(&image, &platform::TImage::LoadFinished);
+    // Both loads are asked for before any result can come back: the first one's is stale.
+    image.LoadFromFile(Path(large_));
+    image.LoadFromFile(Path(small_));
+    Settle(image);
+    // Anything still on its way has arrived by the time the worker is idle.
+    ASSERT_TRUE(QTest::qWaitFor([&image] { return image.DecodeWorker()->Idle(); }, 30000));
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(image.PictureSize(), SmallSize);
+    ExpectShownAsPlaced(image, small_, Request(Mode::ShrinkToFit));
+    const platform::WorkerCounts counts = image.DecodeWorker()->Counts();
+    EXPECT_EQ(counts.submitted, 2);
+    EXPECT_EQ(counts.delivered, 1);
+    EXPECT_EQ(counts.started, 1 + counts.cancelled);
+}
+
+TEST_F(PictureControl, APrefetchedPictureIsShownAtOnce) {
+    platform::TImage image;
+    image.resize(Frame);
+    image.SetCenter(true);
+    SetMode(image, Mode::ShrinkToFit);
+    image.SetCacheBytes(32 << 20);
+    image.Prefetch({Path(large_)});
+    ASSERT_TRUE(QTest::qWaitFor([&image] { return image.DecodeWorker()->Idle(); }, 30000));
+    image.LoadFromFile(Path(large_));
+    EXPECT_FALSE(image.Loading());
+    EXPECT_EQ(image.PictureSize(), LargeSize);
+    ExpectShownAsPlaced(image, large_, Request(Mode::ShrinkToFit));
+    // Another display mode is another request: decoded anew.
+    SetMode(image, Mode::Fit);
+    EXPECT_TRUE(image.Loading());
+    ExpectShownAsPlaced(image, large_, Request(Mode::Fit));
+    EXPECT_EQ(image.DecodeWorker()->Counts().delivered, 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The worker: jobs off the user-interface thread, results back on it
+
+void WaitIdle(const platform::Worker& worker) {
+    ASSERT_TRUE(QTest::qWaitFor([&worker] { return worker.Idle(); }, 30000));
+}
+
+// A job that runs until it is cancelled, saying when it has begun.
+auto RunUntilCancelled(std::atomic<bool>& began, int result) {
+    return [&began, result](const platform::CancelFlag& cancel) {
+        began = true;
+        while (!cancel.IsSet()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return result;
+    };
+}
+
+// Spins without handing over results, which only the event loop does.
+void WaitFor(const std::atomic<bool>& flag) {
+    while (!flag) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+TEST(Worker, RunsJobsOffThisThreadAndHandsResultsBackToIt) {
+    platform::Worker worker;
+    const std::thread::id here = std::this_thread::get_id();
+    std::thread::id ranOn;
+    std::thread::id deliveredOn;
+    int delivered = 0;
+    worker.Start(
+        [&ranOn](const platform::CancelFlag&) {
+            ranOn = std::this_thread::get_id();
+            return 42;
+        },
+        [&](int result) {
+            deliveredOn = std::this_thread::get_id();
+            delivered = result;
+        });
+    EXPECT_FALSE(worker.Idle());
+    WaitIdle(worker);
+    EXPECT_EQ(delivered, 42);
+    EXPECT_NE(ranOn, here);
+    EXPECT_EQ(deliveredOn, here);
+    const platform::WorkerCounts counts = worker.Counts();
+    EXPECT_EQ(counts.submitted, 1);
+    EXPECT_EQ(counts.started, 1);
+    EXPECT_EQ(counts.delivered, 1);
+    EXPECT_EQ(counts.cancelled, 0);
+}
+
+TEST(Worker, ANewJobInALaneCancelsTheOneRunning) {
+    platform::Worker worker;
+    platform::Lane lane(worker);
+    std::vector<int> delivered;
+    std::atomic<bool> began{false};
+    lane.Start(RunUntilCancelled(began, 1), [&delivered](int r) { delivered.push_back(r); });
+    WaitFor(began);
+    EXPECT_TRUE(lane.Busy());
+    lane.Start([](const platform::CancelFlag&) { return 2; },
+               [&delivered](int r) { delivered.push_back(r); });
+    WaitIdle(worker);
+    EXPECT_EQ(delivered, std::vector<int>{2});
+    EXPECT_FALSE(lane.Busy());
+    const platform::WorkerCounts counts = worker.Counts();
+    EXPECT_EQ(counts.started, 2);
+    EXPECT_EQ(counts.delivered, 1);
+    EXPECT_EQ(counts.cancelled, 1);
+}
+
+TEST(Worker, AResultThatArrivesAfterANewerJobStartedIsDropped) {
+    platform::Worker worker;
+    platform::Lane lane(worker);
+    std::vector<int> delivered;
+    std::atomic<bool> done{false};
+    lane.Start(
+        [&done](const platform::CancelFlag&) {
+            done = true;
+            return 1;
+        },
+        [&delivered](int r) { delivered.push_back(r); });
+    WaitFor(done); // the first result is on its way, not yet handed over
+    lane.Start([](const platform::CancelFlag&) { return 2; },
+               [&delivered](int r) { delivered.push_back(r); });
+    WaitIdle(worker);
+    EXPECT_EQ(delivered, std::vector<int>{2});
+    // Cancelled with nothing newer: nothing is handed over at all.
+    lane.Start([](const platform::CancelFlag&) { return 3; },
+               [&delivered](int r) { delivered.push_back(r); });
+    lane.Cancel();
+    WaitIdle(worker);
+    EXPECT_EQ(delivered, std::vector<int>{2});
+}
+
+TEST(Worker, RunsOneJobAtATimeAndNeverStartsOneCancelledWhileWaiting) {
+    platform::Worker worker;
+    std::atomic<int> running{0};
+    std::atomic<int> mostRunning{0};
+    std::atomic<bool> release{false};
+    std::vector<int> delivered;
+    const auto job = [&](int result, bool hold) {
+        return [&, result, hold](const platform::CancelFlag&) {
+            const int now = ++running;
+            mostRunning = std::max(mostRunning.load(), now);
+            if (hold) {
+                WaitFor(release);
+            }
+            --running;
+            return result;
+        };
+    };
+    const auto keep = [&delivered](int r) { delivered.push_back(r); };
+    worker.Start(job(1, true), keep);
+    const std::shared_ptr<platform::CancelFlag> second = worker.Start(job(2, false), keep);
+    worker.Start(job(3, false), keep, 1); // higher priority: goes before the second
+    second->Set();
+    release = true;
+    WaitIdle(worker);
+    EXPECT_EQ(delivered, (std::vector<int>{1, 3}));
+    EXPECT_EQ(mostRunning, 1);
+    const platform::WorkerCounts counts = worker.Counts();
+    EXPECT_EQ(counts.submitted, 3);
+    EXPECT_EQ(counts.started, 2);
+}
+
+TEST(Worker, GoingAwayStopsTheJobRunningAndHandsNothingOver) {
+    std::atomic<bool> began{false};
+    bool delivered = false;
+    {
+        platform::Worker worker;
+        worker.Start(RunUntilCancelled(began, 1), [&delivered](int) { delivered = true; });
+        WaitFor(began);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(delivered);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The cache of decoded pictures
+
+[[nodiscard]] DecodedPicture Picture(QSize size) {
+    DecodedPicture picture;
+    picture.natural = size;
+    picture.image = QImage(size, QImage::Format_RGB32);
+    return picture;
+}
+
+[[nodiscard]] platform::PictureKey Key(const char* path) {
+    platform::PictureKey key;
+    key.path = path;
+    key.request = Request(Mode::ShrinkToFit);
+    return key;
+}
+
+TEST(PictureCache, KeepsTheRecentlyUsedWithinItsBudget) {
+    const qint64 one = Picture({100, 100}).image.sizeInBytes();
+    platform::PictureCache cache(3 * one);
+    for (const char* path : {"a", "b", "c"}) {
+        cache.Insert(Key(path), Picture({100, 100}));
+    }
+    ASSERT_NE(cache.Find(Key("a")), nullptr); // a is now the most recently used
+    cache.Insert(Key("d"), Picture({100, 100}));
+    EXPECT_EQ(cache.Find(Key("b")), nullptr);
+    for (const char* path : {"a", "c", "d"}) {
+        EXPECT_NE(cache.Find(Key(path)), nullptr) << path;
+    }
+    EXPECT_EQ(cache.Bytes(), 3 * one);
+
+    // Larger than the whole budget, or failed: not kept, nothing dropped for it.
+    cache.Insert(Key("e"), Picture({200, 200}));
+    DecodedPicture failed = Picture({10, 10});
+    failed.error = QStringLiteral("JPEG error #1");
+    cache.Insert(Key("f"), failed);
+    EXPECT_EQ(cache.Find(Key("e")), nullptr);
+    EXPECT_EQ(cache.Find(Key("f")), nullptr);
+    EXPECT_EQ(cache.Count(), 3);
+    cache.SetBudget(one);
+    EXPECT_EQ(cache.Count(), 1);
+    EXPECT_EQ(cache.Bytes(), one);
+}
+
+TEST(PictureCache, AKeyNamesTheFileAsItIsAndTheRequest) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("a.jpg"));
+    fixtures::WriteFile(file, "first");
+    const auto before = platform::KeyOf(Path(file), Request(Mode::ShrinkToFit));
+    ASSERT_TRUE(before.has_value());
+    EXPECT_EQ(before, platform::KeyOf(Path(file), Request(Mode::ShrinkToFit)));
+    EXPECT_NE(before, platform::KeyOf(Path(file), Request(Mode::Fit)));
+    EXPECT_NE(before, platform::KeyOf(Path(file), OnScreen(Request(Mode::ShrinkToFit), 2)));
+    fixtures::WriteFile(file, "second, longer");
+    EXPECT_NE(before, platform::KeyOf(Path(file), Request(Mode::ShrinkToFit)));
+    EXPECT_FALSE(platform::KeyOf(Path(dir.filePath(QStringLiteral("missing.jpg"))),
+                                 Request(Mode::ShrinkToFit)));
+    EXPECT_FALSE(platform::KeyOf(Path(dir.path()), Request(Mode::ShrinkToFit)));
 }
 
 } // namespace
