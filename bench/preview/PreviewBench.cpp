@@ -1,7 +1,7 @@
 #include "PreviewBench.h"
 
 #include "Jpeg.h"
-#include "JpegFixtures.h"
+#include "JpegWriter.h"
 #include "Picture.h"
 
 #include <QDir>
@@ -146,7 +146,8 @@ void RegisterPreviewBenchmarks(const QString& fixtureDir) {
     for (const PictureSize& size : Sizes) {
         const QString file =
             QDir(fixtureDir).filePath(QLatin1String(size.name) + QStringLiteral(".jpg"));
-        fixtures::WriteFile(file, fixtures::EncodeJpeg(fixtures::TestPattern(size.size, Grain)));
+        jpeg_writer::WriteFile(file,
+                               jpeg_writer::EncodeJpeg(jpeg_writer::TestPattern(size.size, Grain)));
         for (const DisplayMode& mode : Modes) {
             Register(file, size, mode);
         }

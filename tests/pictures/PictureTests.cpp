@@ -1,5 +1,6 @@
 #include "Jpeg.h"
 #include "JpegFixtures.h"
+#include "JpegWriter.h"
 #include "Picture.h"
 #include "PictureCache.h"
 #include "Worker.h"
@@ -39,9 +40,9 @@ void PrintTo(const QString& s, std::ostream* os) {
 
 namespace {
 
-using fixtures::JpegColors;
-using fixtures::JpegOptions;
-using fixtures::Subsampling;
+using jpeg_writer::JpegColors;
+using jpeg_writer::JpegOptions;
+using jpeg_writer::Subsampling;
 using platform::DecodedPicture;
 using platform::PictureRequest;
 
@@ -336,12 +337,16 @@ struct Fixture {
 const Fixture Fixtures[] = {
     {"ycc420_large", {4000, 3000}, {}},
     {"ycc420_odd", {1203, 901}, {}},
-    {"ycc422_odd", {1203, 901}, {JpegColors::YCbCr, Subsampling::S422, false, 90}},
-    {"ycc444_odd", {1203, 901}, {JpegColors::YCbCr, Subsampling::S444, false, 90}},
-    {"gray", {1203, 901}, {JpegColors::Gray, Subsampling::S444, false, 90}},
-    {"adobe_cmyk", {1203, 901}, {JpegColors::AdobeCmyk, Subsampling::S444, false, 90}},
-    {"plain_cmyk", {1203, 901}, {JpegColors::PlainCmyk, Subsampling::S444, false, 90}},
-    {"progressive", {1203, 901}, {JpegColors::YCbCr, Subsampling::S420, true, 90}},
+    {"ycc422_odd", {1203, 901}, {.subsampling = Subsampling::S422}},
+    {"ycc444_odd", {1203, 901}, {.subsampling = Subsampling::S444}},
+    {"gray", {1203, 901}, {.colors = JpegColors::Gray, .subsampling = Subsampling::S444}},
+    {"adobe_cmyk",
+     {1203, 901},
+     {.colors = JpegColors::AdobeCmyk, .subsampling = Subsampling::S444}},
+    {"plain_cmyk",
+     {1203, 901},
+     {.colors = JpegColors::PlainCmyk, .subsampling = Subsampling::S444}},
+    {"progressive", {1203, 901}, {.progressive = true}},
     {"small", {200, 150}, {}},
 };
 
@@ -351,7 +356,7 @@ void PrintTo(const Fixture& f, std::ostream* os) {
 
 // What the decoder is expected to show: the pattern as the JPEG colour model keeps it.
 [[nodiscard]] QImage ExpectedPattern(const Fixture& fixture) {
-    QImage pattern = fixtures::TestPattern(fixture.size);
+    QImage pattern = jpeg_writer::TestPattern(fixture.size);
     if (fixture.options.colors == JpegColors::Gray) {
         for (int y = 0; y < pattern.height(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(pattern.scanLine(y));
@@ -369,8 +374,8 @@ class GeneratedJpegs : public testing::TestWithParam<Fixture> {
     static void SetUpTestSuite() {
         dir_ = std::make_unique<QTemporaryDir>();
         for (const Fixture& f : Fixtures) {
-            fixtures::WriteFile(FileOf(f),
-                                fixtures::EncodeJpeg(fixtures::TestPattern(f.size), f.options));
+            jpeg_writer::WriteFile(
+                FileOf(f), jpeg_writer::EncodeJpeg(jpeg_writer::TestPattern(f.size), f.options));
         }
     }
     static void TearDownTestSuite() { dir_.reset(); }
@@ -434,21 +439,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, GeneratedJpegs, testing::ValuesIn(Fixtures));
 [[nodiscard]] QByteArray SmallJpeg(bool progressive = false) {
     JpegOptions options;
     options.progressive = progressive;
-    return fixtures::EncodeJpeg(fixtures::TestPattern({64, 48}), options);
-}
-
-// The start-of-frame segment's size fields say `size`; the data stays that of the small picture.
-[[nodiscard]] QByteArray WithClaimedSize(QByteArray jpeg, QSize size) {
-    const qsizetype sof = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
-    if (sof < 0) {
-        throw std::logic_error("no baseline start-of-frame");
-    }
-    // FF C0, length (2), precision (1), height (2), width (2), all big-endian.
-    jpeg[sof + 5] = static_cast<char>(size.height() >> 8);
-    jpeg[sof + 6] = static_cast<char>(size.height() & 0xFF);
-    jpeg[sof + 7] = static_cast<char>(size.width() >> 8);
-    jpeg[sof + 8] = static_cast<char>(size.width() & 0xFF);
-    return jpeg;
+    return jpeg_writer::EncodeJpeg(jpeg_writer::TestPattern({64, 48}), options);
 }
 
 // The last scan of a progressive file repeated until the file has far too many scans.
@@ -468,7 +459,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, GeneratedJpegs, testing::ValuesIn(Fixtures));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    fixtures::TestPattern({32, 32}).save(&buffer, "PNG");
+    jpeg_writer::TestPattern({32, 32}).save(&buffer, "PNG");
     return bytes;
 }
 
@@ -486,9 +477,9 @@ TEST(RefusedJpegs, GiveTheMessageForTheErrorBox) {
         {"PNG content", PngBytes(), JpegErrorText(JERR_NO_SOI), false},
         {"text content", "just some text\n", JpegErrorText(JERR_NO_SOI), false},
         {"truncated header", SmallJpeg().left(30), QStringLiteral("JPEG error #"), true},
-        {"claims 60000 x 60000", WithClaimedSize(SmallJpeg(), {60000, 60000}),
+        {"claims 60000 x 60000", jpeg_writer::WithClaimedSize(SmallJpeg(), {60000, 60000}),
          QStringLiteral("Picture too large (60000 × 60000 pixels)"), false},
-        {"claims just over the limit", WithClaimedSize(SmallJpeg(), {12000, 10001}),
+        {"claims just over the limit", jpeg_writer::WithClaimedSize(SmallJpeg(), {12000, 10001}),
          QStringLiteral("Picture too large (12000 × 10001 pixels)"), false},
         {"too many scans", WithManyScans(),
          QStringLiteral("Picture has too many scans (more than %1)")
@@ -499,7 +490,7 @@ TEST(RefusedJpegs, GiveTheMessageForTheErrorBox) {
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.what);
         const QString file = dir.filePath(QStringLiteral("refused.jpg"));
-        fixtures::WriteFile(file, c.bytes);
+        jpeg_writer::WriteFile(file, c.bytes);
         for (const PictureRequest& request : {Whole(), Request(Mode::ShrinkToFit)}) {
             const DecodedPicture picture = platform::DecodeJpeg(Path(file), request);
             EXPECT_FALSE(picture.Ok());
@@ -541,12 +532,12 @@ TEST(JpegHeader, ReadsAHeaderLongerThanItsFirstLook) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("long-header.jpg"));
     const QByteArray jpeg = WithLongHeader(SmallJpeg(), 3);
-    fixtures::WriteFile(file, jpeg);
+    jpeg_writer::WriteFile(file, jpeg);
     const DecodedPicture header = platform::ReadJpegHeader(Path(file));
     EXPECT_TRUE(header.Ok()) << header.error.toStdString();
     EXPECT_EQ(header.natural, QSize(64, 48));
     // Cut inside the long header: the same error as the whole decode gives.
-    fixtures::WriteFile(file, jpeg.left(150000));
+    jpeg_writer::WriteFile(file, jpeg.left(150000));
     const DecodedPicture cut = platform::ReadJpegHeader(Path(file));
     EXPECT_FALSE(cut.Ok());
     EXPECT_EQ(cut.error, platform::DecodeJpeg(Path(file), Whole()).error);
@@ -559,7 +550,8 @@ TEST(JpegCancel, ASetFlagStopsTheDecodeWithoutAPicture) {
         JpegOptions options;
         options.progressive = progressive;
         const QString file = dir.filePath(QStringLiteral("cancelled.jpg"));
-        fixtures::WriteFile(file, fixtures::EncodeJpeg(fixtures::TestPattern({640, 480}), options));
+        jpeg_writer::WriteFile(
+            file, jpeg_writer::EncodeJpeg(jpeg_writer::TestPattern({640, 480}), options));
         platform::CancelFlag cancel;
         cancel.Set();
         for (const PictureRequest& request : {Whole(), Request(Mode::ShrinkToFit)}) {
@@ -589,9 +581,9 @@ TEST(DamagedJpegs, TruncatedDataShowsWhatCouldBeRead) {
     for (const bool progressive : {false, true}) {
         JpegOptions options;
         options.progressive = progressive;
-        const QByteArray jpeg = fixtures::EncodeJpeg(fixtures::TestPattern(size), options);
+        const QByteArray jpeg = jpeg_writer::EncodeJpeg(jpeg_writer::TestPattern(size), options);
         const QString file = dir.filePath(QStringLiteral("truncated.jpg"));
-        fixtures::WriteFile(file, jpeg.left(jpeg.size() * 2 / 5));
+        jpeg_writer::WriteFile(file, jpeg.left(jpeg.size() * 2 / 5));
         const DecodedPicture whole = platform::DecodeJpeg(Path(file), Whole());
         ASSERT_TRUE(whole.Ok()) << whole.error.toStdString();
         EXPECT_EQ(whole.image.size(), size);
@@ -599,7 +591,7 @@ TEST(DamagedJpegs, TruncatedDataShowsWhatCouldBeRead) {
             // The rows before the cut are all there.
             const QRect top(0, 0, size.width(), size.height() / 5);
             EXPECT_LT(fixtures::MeanDifference(whole.image.copy(top),
-                                               fixtures::TestPattern(size).copy(top)),
+                                               jpeg_writer::TestPattern(size).copy(top)),
                       3.0);
         }
         for (const Mode mode : {Mode::ShrinkToFit, Mode::NaturalSize, Mode::Fit}) {
@@ -621,13 +613,15 @@ class PictureControl : public testing::Test {
         ASSERT_TRUE(dir_.isValid());
         large_ = dir_.filePath(QStringLiteral("large.jpg"));
         small_ = dir_.filePath(QStringLiteral("small.jpg"));
-        fixtures::WriteFile(large_, fixtures::EncodeJpeg(fixtures::TestPattern(LargeSize)));
-        fixtures::WriteFile(small_, fixtures::EncodeJpeg(fixtures::TestPattern(SmallSize)));
+        jpeg_writer::WriteFile(large_,
+                               jpeg_writer::EncodeJpeg(jpeg_writer::TestPattern(LargeSize)));
+        jpeg_writer::WriteFile(small_,
+                               jpeg_writer::EncodeJpeg(jpeg_writer::TestPattern(SmallSize)));
     }
 
     [[nodiscard]] QString Write(const char* name, const QByteArray& bytes) const {
         const QString file = dir_.filePath(QLatin1String(name));
-        fixtures::WriteFile(file, bytes);
+        jpeg_writer::WriteFile(file, bytes);
         return file;
     }
 
@@ -747,11 +741,11 @@ TEST_F(PictureControl, FailedLoadKeepsThePictureShownBefore) {
 }
 
 TEST_F(PictureControl, DecoderIsChosenByTheExtension) {
-    const QByteArray jpeg = fixtures::EncodeJpeg(fixtures::TestPattern(SmallSize));
+    const QByteArray jpeg = jpeg_writer::EncodeJpeg(jpeg_writer::TestPattern(SmallSize));
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    fixtures::TestPattern(SmallSize).save(&buffer, "PNG");
+    jpeg_writer::TestPattern(SmallSize).save(&buffer, "PNG");
     const struct {
         const char* name;
         const QByteArray& bytes;
@@ -783,7 +777,7 @@ TEST_F(PictureControl, AutoSizeTakesThePicturesSizeAndDrawsItWhole) {
 }
 
 TEST_F(PictureControl, ArtworkIsDrawnAtItsSizeFromTheCorner) {
-    const QImage art = fixtures::TestPattern({100, 80});
+    const QImage art = jpeg_writer::TestPattern({100, 80});
     platform::TImage image;
     image.resize(50, 40);
     image.SetPicture(art);
@@ -1057,13 +1051,13 @@ TEST(PictureCache, KeepsTheRecentlyUsedWithinItsBudget) {
 TEST(PictureCache, AKeyNamesTheFileAsItIsAndTheRequest) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("a.jpg"));
-    fixtures::WriteFile(file, "first");
+    jpeg_writer::WriteFile(file, "first");
     const auto before = platform::KeyOf(Path(file), Request(Mode::ShrinkToFit));
     ASSERT_TRUE(before.has_value());
     EXPECT_EQ(before, platform::KeyOf(Path(file), Request(Mode::ShrinkToFit)));
     EXPECT_NE(before, platform::KeyOf(Path(file), Request(Mode::Fit)));
     EXPECT_NE(before, platform::KeyOf(Path(file), OnScreen(Request(Mode::ShrinkToFit), 2)));
-    fixtures::WriteFile(file, "second, longer");
+    jpeg_writer::WriteFile(file, "second, longer");
     EXPECT_NE(before, platform::KeyOf(Path(file), Request(Mode::ShrinkToFit)));
     EXPECT_FALSE(platform::KeyOf(Path(dir.filePath(QStringLiteral("missing.jpg"))),
                                  Request(Mode::ShrinkToFit)));

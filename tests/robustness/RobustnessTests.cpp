@@ -32,8 +32,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-using robustness::JpegColor;
-using robustness::JpegPicture;
+using jpeg_writer::JpegColors;
 
 namespace {
 
@@ -640,15 +639,14 @@ void RobustnessTests::pictures_data() {
     QTest::addColumn<QColor>("color"); // expected in the picture's lower right quarter
     QTest::addColumn<bool>("large");   // the viewer may take the whole picture's pixels
 
-    const auto small = [](const QColor& fill, JpegColor color = JpegColor::Rgb,
+    const auto small = [](const QColor& fill, JpegColors colors = JpegColors::YCbCr,
                           bool progressive = false, const QByteArray& exif = {}) {
-        JpegPicture wanted;
-        wanted.size = QSize(160, 120);
-        wanted.fill = fill;
-        wanted.color = color;
-        wanted.progressive = progressive;
-        wanted.exif = exif;
-        return robustness::EncodeJpeg(wanted);
+        jpeg_writer::JpegOptions options;
+        options.colors = colors;
+        options.progressive = progressive;
+        options.exif = exif;
+        const QSize size(160, 120);
+        return jpeg_writer::EncodeJpegRows(size, jpeg_writer::QuarterPattern(size, fill), options);
     };
     const QColor teal = QColor(Qt::darkCyan);
     const QColor red(Qt::red);
@@ -705,40 +703,41 @@ void RobustnessTests::pictures_data() {
          .fixture = "claims.jpg",
          .make =
              [=] {
-                 return robustness::WithClaimedSize(plain, {60000, 60000});
+                 return jpeg_writer::WithClaimedSize(plain, {60000, 60000});
              },
          .error = tooLarge},
         {.name = "header claims 0 rows",
          .fixture = "no-rows.jpg",
          .make =
              [=] {
-                 return robustness::WithClaimedSize(plain, {160, 0});
+                 return jpeg_writer::WithClaimedSize(plain, {160, 0});
              },
          .error = JpegError(JERR_EMPTY_IMAGE)},
         {.name = "12000 x 9000",
          .fixture = "large.jpg",
          .make =
              [] {
-                 JpegPicture wanted;
-                 wanted.size = QSize(12000, 9000);
-                 wanted.quality = 40;
-                 return robustness::EncodeJpeg(wanted);
+                 const QSize size(12000, 9000);
+                 jpeg_writer::JpegOptions options;
+                 options.quality = 40;
+                 return jpeg_writer::EncodeJpegRows(
+                     size, jpeg_writer::QuarterPattern(size, Qt::darkCyan), options);
              },
          .size = {12000, 9000},
          .large = true},
         {.name = "CMYK",
          .fixture = "cmyk.jpg",
-         .make = [=] { return small(red, JpegColor::Cmyk); },
+         .make = [=] { return small(red, JpegColors::AdobeCmyk); },
          .size = {160, 120},
          .color = red},
         {.name = "grayscale",
          .fixture = "gray.jpg",
-         .make = [=] { return small(gray, JpegColor::Gray); },
+         .make = [=] { return small(gray, JpegColors::Gray); },
          .size = {160, 120},
          .color = gray},
         {.name = "progressive",
          .fixture = "progressive.jpg",
-         .make = [=] { return small(teal, JpegColor::Rgb, true); },
+         .make = [=] { return small(teal, JpegColors::YCbCr, true); },
          .size = {160, 120},
          .color = teal},
         {.name = "arithmetic coded",
@@ -749,7 +748,8 @@ void RobustnessTests::pictures_data() {
          .error = JpegError(JERR_BAD_PRECISION)},
         {.name = "EXIF, orientation 6",
          .fixture = "exif.jpg",
-         .make = [=] { return small(teal, JpegColor::Rgb, false, robustness::ExifOrientation(6)); },
+         .make =
+             [=] { return small(teal, JpegColors::YCbCr, false, jpeg_writer::ExifOrientation(6)); },
          .size = {160, 120},
          .color = teal},
     };
@@ -969,12 +969,11 @@ void SoakTest::soak() {
     }
     c.WriteCatalogue(lines);
     for (int k = 0; k < Pictures; ++k) {
-        JpegPicture wanted;
-        wanted.size = QSize(1600 + 8 * k, 1200);
-        wanted.fill = QColor::fromHsv(k * 360 / Pictures, 200, 200);
-        wanted.texture = true;
-        c.WriteBytes(QStringLiteral("Data/pictures/p%1/foto.jpg").arg(k),
-                     robustness::EncodeJpeg(wanted));
+        const QSize size(1600 + 8 * k, 1200);
+        const QColor fill = QColor::fromHsv(k * 360 / Pictures, 200, 200);
+        c.WriteBytes(
+            QStringLiteral("Data/pictures/p%1/foto.jpg").arg(k),
+            jpeg_writer::EncodeJpegRows(size, jpeg_writer::QuarterPattern(size, fill, true), {}));
     }
     for (const auto& [category, count] : {std::pair{QStringLiteral("classical midis"), Items},
                                           std::pair{QStringLiteral("Folk MIDI"), 50}}) {
