@@ -442,17 +442,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, GeneratedJpegs, testing::ValuesIn(Fixtures));
     return jpeg_writer::EncodeJpeg(jpeg_writer::TestPattern({64, 48}), options);
 }
 
-// The last scan of a progressive file repeated until the file has far too many scans.
+// A progressive file with far too many scans.
 [[nodiscard]] QByteArray WithManyScans() {
-    const QByteArray jpeg = SmallJpeg(true);
-    const qsizetype lastScan = jpeg.lastIndexOf(QByteArray("\xFF\xDA", 2));
-    const qsizetype end = jpeg.lastIndexOf(QByteArray("\xFF\xD9", 2));
-    const QByteArray scan = jpeg.mid(lastScan, end - lastScan);
-    QByteArray forged = jpeg.left(end);
-    for (int i = 0; i < platform::MaxProgressiveScans; ++i) {
-        forged += scan;
-    }
-    return forged + QByteArray("\xFF\xD9", 2);
+    return jpeg_writer::WithLastScanRepeated(SmallJpeg(true), platform::MaxProgressiveScans);
 }
 
 [[nodiscard]] QByteArray PngBytes() {

@@ -247,6 +247,17 @@ QByteArray WithClaimedSize(QByteArray jpeg, QSize size) {
     return {};
 }
 
+QByteArray WithLastScanRepeated(const QByteArray& jpeg, int times) {
+    const qsizetype lastScan = jpeg.lastIndexOf(QByteArray("\xFF\xDA", 2));
+    const qsizetype end = jpeg.lastIndexOf(QByteArray("\xFF\xD9", 2));
+    const QByteArray scan = jpeg.mid(lastScan, end - lastScan);
+    QByteArray forged = jpeg.left(end);
+    for (int i = 0; i < times; ++i) {
+        forged += scan;
+    }
+    return forged + QByteArray("\xFF\xD9", 2);
+}
+
 QByteArray ExifOrientation(int orientation) {
     QByteArray exif("Exif\0\0", 6);
     // TIFF header, little-endian: "II", 42, first IFD at offset 8.

@@ -51,6 +51,8 @@ void WriteFile(const QString& path, const QByteArray& bytes);
 // The same file with its frame header claiming `size`; the coded data are left as they are.
 // Empty when the file has no frame header.
 [[nodiscard]] QByteArray WithClaimedSize(QByteArray jpeg, QSize size);
+// A progressive file with its last scan repeated `times` more times.
+[[nodiscard]] QByteArray WithLastScanRepeated(const QByteArray& jpeg, int times);
 // An EXIF body as cameras write it: "Exif", a little-endian TIFF header and one entry, the
 // orientation tag with `orientation` (6: the picture must be turned 90° clockwise).
 [[nodiscard]] QByteArray ExifOrientation(int orientation);
