@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QObject>
-#include <QThreadPool>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -32,7 +34,9 @@ struct WorkerCounts {
 // The one way work leaves the user-interface thread: jobs run one at a time on a thread of the
 // worker's own, and each hands its result back to the thread the worker lives on (queued), where
 // it is dropped if the job was cancelled in the meantime. One thread means that a cancelled job
-// still running is the only thing between a new job and the processor.
+// still running is the only thing between a new job and the processor. Jobs and results pass
+// between the threads under the worker's own mutex, which ThreadSanitizer sees (Qt's locks it
+// does not, Qt not being built for it).
 class Worker : public QObject {
     Q_OBJECT
   public:
@@ -62,13 +66,32 @@ class Worker : public QObject {
 
   private:
     using Task = std::function<std::function<void()>(const CancelFlag&)>;
+    struct Job {
+        Task task;
+        std::shared_ptr<CancelFlag> flag;
+        int priority;
+    };
+    struct Done {
+        std::shared_ptr<CancelFlag> flag;
+        bool began;
+        std::function<void()> deliver; // empty when the job did not run to its end
+    };
     void Post(Task task, std::shared_ptr<CancelFlag> flag, int priority);
+    void Run();   // the worker's thread
+    void Drain(); // this object's thread: hands the results over
 
-    QThreadPool pool_;
-    std::vector<std::shared_ptr<CancelFlag>> live_; // jobs not yet handed over; this thread's
-    int pending_ = 0;                               // only touched on this object's thread
-    std::atomic<int> submitted_{0};
-    std::atomic<int> started_{0};
+    mutable std::mutex mutex_; // guards waiting_, done_, stopping_ and the two counts after it
+    std::condition_variable wake_;
+    std::vector<Job> waiting_; // in the order they start: higher priority, then older, first
+    std::vector<Done> done_;
+    bool stopping_ = false;
+    int submitted_ = 0;
+    int started_ = 0;
+    std::thread thread_; // started with the first job
+
+    // This object's thread only.
+    std::vector<std::shared_ptr<CancelFlag>> live_; // jobs not yet handed over
+    int pending_ = 0;
     int delivered_ = 0;
     int cancelled_ = 0;
 };

@@ -958,12 +958,14 @@ TEST(Worker, RunsOneJobAtATimeAndNeverStartsOneCancelledWhileWaiting) {
     std::atomic<int> running{0};
     std::atomic<int> mostRunning{0};
     std::atomic<bool> release{false};
+    std::atomic<bool> holding{false};
     std::vector<int> delivered;
     const auto job = [&](int result, bool hold) {
         return [&, result, hold](const platform::CancelFlag&) {
             const int now = ++running;
             mostRunning = std::max(mostRunning.load(), now);
             if (hold) {
+                holding = true;
                 WaitFor(release);
             }
             --running;
@@ -972,6 +974,7 @@ TEST(Worker, RunsOneJobAtATimeAndNeverStartsOneCancelledWhileWaiting) {
     };
     const auto keep = [&delivered](int r) { delivered.push_back(r); };
     worker.Start(job(1, true), keep);
+    WaitFor(holding);
     const std::shared_ptr<platform::CancelFlag> second = worker.Start(job(2, false), keep);
     worker.Start(job(3, false), keep, 1); // higher priority: goes before the second
     second->Set();
