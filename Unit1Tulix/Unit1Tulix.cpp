@@ -12,6 +12,7 @@
 #include "StringGrid.h"
 #include "Timer.h"
 #include "Unit2Tulix.h"
+#include "Worker.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -97,8 +98,20 @@ TForm1::TForm1(QWidget* parent)
     setFixedSize(800, 600);
     move(124, 102);
     setFont(platform::UiFont(11));
+    // The two large pieces of artwork are decoded beside the building of the controls, which
+    // makes the window come up sooner.
+    platform::Worker artwork;
+    QImage window;
+    QImage panel;
+    artwork.Start([](const platform::CancelFlag&) { return Art("window.png"); },
+                  [&window](QImage image) { window = std::move(image); });
+    artwork.Start([](const platform::CancelFlag&) { return Art("panel.png"); },
+                  [&panel](QImage image) { panel = std::move(image); });
     CreateControls();
     ApplySkin();
+    artwork.Finish();
+    Image1->SetPicture(window);
+    Image2->SetPicture(panel);
     Connect();
 }
 
@@ -125,14 +138,12 @@ void TForm1::CreateControls() {
 }
 
 void TForm1::CreateHeaderAndPanels() {
-    Image1 = MakeImage(client_, 0, 0, 800, 600);
-    Image1->SetPicture(Art("window.png"));
+    Image1 = MakeImage(client_, 0, 0, 800, 600); // its artwork comes from the constructor
     Image1->installEventFilter(this);
 
     Panel1 = new platform::TPanel(client_);
     Panel1->setGeometry(0, PanelTop, 800, 488);
     Image2 = MakeImage(Panel1, 0, 0, 800, 488);
-    Image2->SetPicture(Art("panel.png"));
 
     Panel2 = new platform::TPanel(client_);
     Panel2->setGeometry(748, 0, 52, 41);

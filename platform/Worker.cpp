@@ -59,6 +59,7 @@ void Worker::Run() {
             }
             job = std::move(waiting_.front());
             waiting_.erase(waiting_.begin());
+            running_ = true;
         }
         Done done{job.flag, false, {}};
         if (!job.flag->IsSet()) {
@@ -82,11 +83,21 @@ void Worker::Run() {
             }
             first = done_.empty();
             done_.push_back(std::move(done));
+            running_ = false;
         }
+        finished_.notify_all();
         if (first) {
             QMetaObject::invokeMethod(this, &Worker::Drain, Qt::QueuedConnection);
         }
     }
+}
+
+void Worker::Finish() {
+    {
+        std::unique_lock lock(mutex_);
+        finished_.wait(lock, [this] { return waiting_.empty() && !running_; });
+    }
+    Drain();
 }
 
 void Worker::Drain() {

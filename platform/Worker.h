@@ -60,6 +60,10 @@ class Worker : public QObject {
         return flag;
     }
 
+    // Waits until every job has run, then hands their results over at once, here: for work that
+    // must be done before the caller goes on, started early so that it ran beside other work.
+    void Finish();
+
     // No job waiting, running, or with a result not yet handed over.
     [[nodiscard]] bool Idle() const { return pending_ == 0; }
     [[nodiscard]] WorkerCounts Counts() const;
@@ -82,6 +86,8 @@ class Worker : public QObject {
 
     mutable std::mutex mutex_; // guards waiting_, done_, stopping_ and the two counts after it
     std::condition_variable wake_;
+    std::condition_variable finished_; // a job has run
+    bool running_ = false;
     std::vector<Job> waiting_; // in the order they start: higher priority, then older, first
     std::vector<Done> done_;
     bool stopping_ = false;

@@ -987,6 +987,20 @@ TEST(Worker, RunsOneJobAtATimeAndNeverStartsOneCancelledWhileWaiting) {
     EXPECT_EQ(counts.started, 2);
 }
 
+TEST(Worker, FinishWaitsForEveryJobAndHandsTheResultsOverAtOnce) {
+    platform::Worker worker;
+    std::vector<int> delivered;
+    for (int i = 1; i <= 3; ++i) {
+        worker.Start([i](const platform::CancelFlag&) { return i; },
+                     [&delivered](int r) { delivered.push_back(r); });
+    }
+    worker.Finish(); // no event loop runs here
+    EXPECT_EQ(delivered, (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(worker.Idle());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delivered.size(), 3U);
+}
+
 TEST(Worker, GoingAwayStopsTheJobRunningAndHandsNothingOver) {
     std::atomic<bool> began{false};
     bool delivered = false;
