@@ -104,6 +104,8 @@ bool Compress(Compression& c, QSize size, const RowSource& rows, const JpegOptio
     jpeg_set_defaults(cinfo);
     jpeg_set_quality(cinfo, options.quality, TRUE);
     cinfo->optimize_coding = options.optimizeCoding ? TRUE : FALSE;
+    cinfo->arith_code = options.arithmetic ? TRUE : FALSE;
+    cinfo->restart_in_rows = options.restartRows;
     if (options.colors == JpegColors::YCbCr) {
         cinfo->comp_info[0].h_samp_factor = options.subsampling == Subsampling::S444 ? 1 : 2;
         cinfo->comp_info[0].v_samp_factor = options.subsampling == Subsampling::S420 ? 2 : 1;

@@ -24,6 +24,8 @@ struct JpegOptions {
     bool progressive = false;
     int quality = 90;
     bool optimizeCoding = false; // smaller files, slower to write
+    bool arithmetic = false;     // arithmetic coding in place of Huffman's
+    int restartRows = 0;         // a restart marker every so many rows of blocks; 0: none
     QByteArray exif{};           // the body of an APP1 segment, written in place of JFIF; or none
 };
 
