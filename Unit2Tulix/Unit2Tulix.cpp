@@ -47,6 +47,13 @@ void TForm2::showEvent(QShowEvent* event) {
     QTimer::singleShot(0, this, [this] { platform::Guarded([this] { FormActivate(); }); });
 }
 
+void TForm2::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    // Closed before its picture was ready: nobody is waiting for it any more.
+    Image1->CancelLoad();
+    unsetCursor();
+}
+
 void TForm2::FormActivate() {
     if (!pathSource_) {
         return;

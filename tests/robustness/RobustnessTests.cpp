@@ -67,7 +67,11 @@ struct Browser : TestBrowser {
     void View(const std::string& path) {
         viewer->SetPathSource([path] { return path; });
         platform::Guarded([this] { viewer->FormActivate(); });
+        // A busy cursor while the picture is read, whatever comes of it.
+        QCOMPARE(viewer->cursor().shape(),
+                 viewer->Image1->Loading() ? Qt::BusyCursor : Qt::ArrowCursor);
         QVERIFY(Settled());
+        QCOMPARE(viewer->cursor().shape(), Qt::ArrowCursor);
     }
     // A key, and the preview it asks for decoded.
     void KeyAndSettle(int key) {
