@@ -36,7 +36,8 @@ void MakeCollection(const QString& root, const QString& picture) {
     QDir dir(root);
     dir.mkpath(QStringLiteral("DB"));
     const QDir db(dir.filePath(QStringLiteral("DB")));
-    WriteDb(db, "dbsoft.mob", "1@First@a@one\n1@Gap@x@two\n1@Second@b@three\n1@Last@y@four\n");
+    WriteDb(db, "dbsoft.mob",
+            "1@A first@a@one\n1@B gap@x@two\n1@C second@b@three\n1@D last@y@four\n");
     for (const char* name : {"dbjava.mob", "dbinstruktion.mob", "dbMIDI.mob", "dbArticles.mob",
                              "Menu.mob", "AboutManual.mob", "AboutMIDI.mob"}) {
         WriteDb(db, name, "");
@@ -72,7 +73,9 @@ void Register(const QString& fixtureDir, const char* size, const Mode& mode) {
                 WaitForPicture(*form.ImageShot);
                 benchmark::DoNotOptimize(form.ImageShot->HasPicture());
             }
-            if (form.SelectedSlot() != slot || !form.ImageShot->HasPicture()) {
+            // A selection whose item has no picture would hide the frame and decode nothing.
+            if (form.SelectedSlot() != slot || !form.ImageShot->HasPicture() ||
+                !form.ImageShot->isVisibleTo(&form)) {
                 state.SkipWithError("the selection did not show the preview");
             }
         }
