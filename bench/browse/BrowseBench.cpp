@@ -32,7 +32,7 @@ constexpr int Photos = 4;  // distinct files; the items' folders are links to th
 constexpr int Items = 200; // in category 1
 constexpr int Keys = 60;   // in one burst
 constexpr int Grain = 14;  // a photograph's fine detail: about 2.5 MB a file
-constexpr int Quality = 88;
+constexpr int Quality = 86;
 
 QString root;       // the collection
 QString firstPhoto; // one of the photographs, for the bare decode
@@ -246,9 +246,11 @@ void BM_DownToPrefetchedNeighbour(benchmark::State& state) {
     figures["neighbour"] = Median(ms);
 }
 
-BENCHMARK(BM_BareEighthDecode)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+// The bare decode last, when the files and the machine are warm: the first decodes after the
+// photographs are written are the slowest of the run.
 BENCHMARK(BM_HoldDown)->Arg(30)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DownToPrefetchedNeighbour)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareEighthDecode)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // Keeps the bare decode's time per iteration for the ratios.
 class Reporter : public benchmark::ConsoleReporter {

@@ -4,6 +4,7 @@
 
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -63,9 +64,19 @@ void BareDecode(const std::string& file, const platform::PictureRequest& request
     if (first > 0) {
         jpeg_skip_scanlines(&cinfo, first);
     }
+    // Several rows a call, as the control reads them: one row a call costs libjpeg a copy
+    // through its own buffer when an iMCU row gives more than one row.
     for (JDIMENSION done = 0; done < rows;) {
-        JSAMPROW row = pixels.data() + done * stride;
-        done += jpeg_read_scanlines(&cinfo, &row, 1);
+        JSAMPROW batch[16];
+        const JDIMENSION count = std::min<JDIMENSION>(16, rows - done);
+        for (JDIMENSION i = 0; i < count; ++i) {
+            batch[i] = pixels.data() + (done + i) * stride;
+        }
+        const JDIMENSION got = jpeg_read_scanlines(&cinfo, batch, count);
+        if (got == 0) {
+            break;
+        }
+        done += got;
     }
     jpeg_destroy_decompress(&cinfo);
 }
