@@ -3,14 +3,26 @@
 #   ./test.sh             Release build in build/
 #   ./test.sh --sanitize  AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer build in
 #                         build-sanitize/ (-O1, line tables, no benchmarks); any report fails
+#   ./test.sh --tsan      ThreadSanitizer build in build-tsan/ of the tests where threads meet:
+#                         the pictures and the worker, the windows, the platform layer
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 
 dir=build
 args=(-DCMAKE_BUILD_TYPE=Release)
+targets=()
+tests=()
 sanitize=false
-if [ "${1:-}" = "--sanitize" ]; then
+if [ "${1:-}" = "--tsan" ]; then
+    dir=build-tsan
+    args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCB_TSAN=ON -DCB_BENCHMARKS=OFF
+          "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+          "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
+    targets=(--target picture_tests form_tests platform_tests)
+    tests=(-R '^(picture_tests|form_tests|form_tests_pixel_ratio_2|platform_tests)$')
+    source scripts/sanitizer-env.sh
+elif [ "${1:-}" = "--sanitize" ]; then
     sanitize=true
     dir=build-sanitize
     args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCB_SANITIZE=ON -DCB_BENCHMARKS=OFF
@@ -21,10 +33,10 @@ if [ "${1:-}" = "--sanitize" ]; then
 fi
 
 cmake -S . -B "$dir" "${args[@]}" >/dev/null
-cmake --build "$dir" -j2
+cmake --build "$dir" -j2 "${targets[@]}"
 cd "$dir"
 status=0
-ctest --output-on-failure -j2 || status=$?
+ctest --output-on-failure -j2 "${tests[@]}" || status=$?
 
 # A report from a process that no test waits for (the browser that the window test starts and
 # ends) would not fail its test; the reports are in the log all the same.

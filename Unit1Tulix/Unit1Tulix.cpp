@@ -14,6 +14,7 @@
 #include "StringGrid.h"
 #include "Timer.h"
 #include "Unit2Tulix.h"
+#include "Worker.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -52,6 +53,9 @@ constexpr int ListFrameWide = 604;
 constexpr int SlotMaxWidth = 590;
 constexpr int HintHidePauseMs = 30000;
 constexpr int BlinkMs = 500;
+// Decoded previews kept for the neighbours of the selection and the items just left: a preview
+// takes about 250 kB (twice each way on a screen of pixel ratio 2).
+constexpr qint64 PreviewCacheBytes = 32 * 1024 * 1024;
 
 const char* const DefaultPublisherAddress = "https://www.example.org/";
 
@@ -67,12 +71,13 @@ QString Shown(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
-// The artwork for the screens' device pixel ratio: above 1, the pictures drawn with twice the
-// pixels each way ("@2x", ratio 2 read from the name), so that the window stays 800 x 600 in
-// logical pixels and its artwork as sharp as the screen allows.
-QImage Art(const char* name) {
+// The artwork for the screens' device pixel ratio `ratio`: above 1, the pictures drawn with twice
+// the pixels each way ("@2x", ratio 2 read from the name), so that the window stays 800 x 600 in
+// logical pixels and its artwork as sharp as the screen allows. Safe on any thread: the ratio is
+// the caller's.
+QImage Art(const char* name, qreal ratio) {
     const QString stem = QStringLiteral(":/assets/") + QLatin1String(name);
-    if (qApp->devicePixelRatio() > 1) {
+    if (ratio > 1) {
         QImage doubled(stem + QStringLiteral("@2x.png"));
         if (!doubled.isNull()) {
             return doubled;
@@ -112,8 +117,21 @@ TForm1::TForm1(QWidget* parent)
     setFixedSize(800, 600);
     move(124, 102);
     setFont(platform::UiFont(11));
+    // The two large pieces of artwork are decoded beside the building of the controls, which
+    // makes the window come up sooner.
+    const qreal ratio = qApp->devicePixelRatio();
+    platform::Worker artwork;
+    QImage window;
+    QImage panel;
+    artwork.Start([ratio](const platform::CancelFlag&) { return Art("window", ratio); },
+                  [&window](QImage image) { window = std::move(image); });
+    artwork.Start([ratio](const platform::CancelFlag&) { return Art("panel", ratio); },
+                  [&panel](QImage image) { panel = std::move(image); });
     CreateControls();
     ApplySkin();
+    artwork.Finish();
+    Image1->SetPicture(window);
+    Image2->SetPicture(panel);
     Connect();
     InstallShortcuts(*this);
     DescribeForScreenReaders(*this);
@@ -149,19 +167,17 @@ void TForm1::CreateControls() {
 }
 
 void TForm1::CreateHeaderAndPanels() {
-    Image1 = MakeImage(client_, 0, 0, 800, 600);
-    Image1->SetPicture(Art("window"));
+    Image1 = MakeImage(client_, 0, 0, 800, 600); // its artwork comes from the constructor
     Image1->installEventFilter(this);
 
     Panel1 = new platform::TPanel(client_);
     Panel1->setGeometry(0, PanelTop, 800, 488);
     Image2 = MakeImage(Panel1, 0, 0, 800, 488);
-    Image2->SetPicture(Art("panel"));
 
     Panel2 = new platform::TPanel(client_);
     Panel2->setGeometry(748, 0, 52, 41);
     Image3 = MakeImage(Panel2, 0, 0, 52, 41);
-    Image3->SetPicture(Art("corner"));
+    Image3->SetPicture(Art("corner", qApp->devicePixelRatio()));
     Image4 = MakeImage(Panel2, 8, 11, 14, 13);
     Image4->setCursor(Qt::PointingHandCursor);
     Image5 = MakeImage(Panel2, 27, 11, 14, 13);
@@ -172,8 +188,8 @@ void TForm1::CreateNavigation() {
     Shape4 = new platform::TShape(Panel1, TabBarFill, ShapeOutline);
     Shape4->setGeometry(184, 17, 604, 23);
 
-    const QImage button = Art("section-button");
-    const QImage marker = Art("section-marker");
+    const QImage button = Art("section-button", qApp->devicePixelRatio());
+    const QImage marker = Art("section-marker", qApp->devicePixelRatio());
     for (int s = 0; s < SectionCount; ++s) {
         SectionButtons[s] = MakeImage(Panel1, 5, 42 + 32 * s, 174, 31);
         SectionButtons[s]->SetPicture(button);
@@ -213,6 +229,7 @@ void TForm1::CreateListAndDetail() {
     LabelPodScreenwotom->SetCaption(Shown(NoScreenshot));
 
     ImageShot = MakeImage(Panel1, 494, 45, 292, 217);
+    ImageShot->SetCacheBytes(PreviewCacheBytes);
     ImageShot->SetCenter(true);
     ImageShot->SetProportional(true);
     ImageShot->SetStretch(false);
@@ -711,9 +728,11 @@ void TForm1::ShowSelectedItem() {
             LabelPodScreenwotom->hide();
             ImageShot->LoadFromFile(*file);
         } else {
+            ImageShot->CancelLoad();
             ImageShot->hide();
             LabelPodScreenwotom->setVisible(info.ShowsPlaceholder);
         }
+        PrefetchNeighbours(item);
         if (info.DescriptionWithPicture) {
             DescriptionStep(item);
         }
@@ -727,6 +746,25 @@ void TForm1::ShowSelectedItem() {
     Slots[selectedSlot_ - 1]->SetFontStyle(platform::fsBold);
     platform::ListModel& model = bsSkinStringGrid1->Model();
     model.SetRow(model.TopRow() + selectedSlot_ - 1);
+}
+
+// The previews of the items before and after, decoded in the background once the selected one is
+// shown, so that a single step to either shows its picture at once.
+void TForm1::PrefetchNeighbours(int item) {
+    const catalogue::CategoryList& list = catalogue_.Category(CurrentCategory());
+    std::vector<std::filesystem::path> files;
+    for (const int neighbour : {item + 1, item - 1}) {
+        if (neighbour >= 1 && neighbour <= list.ItemCount) {
+            const std::string path =
+                catalogue::PreviewPath(CurrentCategory(), list.Folder(neighbour));
+            if (path != lastPreviewPath_) {
+                if (auto file = catalogue::FindFile(path)) {
+                    files.push_back(std::move(*file));
+                }
+            }
+        }
+    }
+    ImageShot->Prefetch(std::move(files));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -117,6 +117,7 @@ class TForm1 : public QWidget {
     void ClearRowHighlight();
     void ShowSelectedItem();
     void DescriptionStep(int item);
+    void PrefetchNeighbours(int item);
     void OpenSelectedItem();
     void RelayoutTabs();
     void ApplyListAndDetail(bool includingGrid);

@@ -26,6 +26,14 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     Image1->resize(168, 165);
     scroll_->setWidget(Image1);
     platform::SetAccessibleChildren(this, {Image1});
+    // The window takes the picture's size once it is decoded; a picture that fails to decode
+    // leaves the one shown before.
+    connect(Image1, &platform::TImage::LoadFinished, this, [this](bool shown) {
+        unsetCursor();
+        if (shown) {
+            FitToPicture();
+        }
+    });
     resize(176, 192);
     scroll_->setGeometry(rect());
 }
@@ -42,6 +50,13 @@ void TForm2::showEvent(QShowEvent* event) {
     QTimer::singleShot(0, this, [this] { platform::Guarded([this] { FormActivate(); }); });
 }
 
+void TForm2::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    // Closed before its picture was ready: nobody is waiting for it any more.
+    Image1->CancelLoad();
+    unsetCursor();
+}
+
 void TForm2::FormActivate() {
     if (!pathSource_) {
         return;
@@ -50,7 +65,8 @@ void TForm2::FormActivate() {
     // The file the main window found, even where a folder's name differs from it only in case.
     const auto file = catalogue::FindFile(path);
     Image1->LoadFromFile(file ? *file : catalogue::HostPath(path));
-    FitToPicture();
+    // A picture of a hundred megapixels takes a while: say that something is happening.
+    setCursor(Qt::BusyCursor);
 }
 
 void TForm2::FitToPicture() {

@@ -24,13 +24,15 @@ class TForm2 : public QDialog {
     // Shows the viewer at the screen's top-left corner and returns when the user closes it.
     void ShowModal();
 
-    // Loads the picture named by the path source; the window takes the picture's size.
+    // Starts loading the picture named by the path source (its header at once, the pixels in the
+    // background, with a busy cursor); the window takes the picture's size once it is decoded.
     void FormActivate();
 
     platform::TImage* Image1 = nullptr;
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
     void FitToPicture();

@@ -52,10 +52,13 @@ bool Exposed(const QWidget* widget) {
     return label == nullptr || !label->Caption().isEmpty();
 }
 
-// A picture control shows a picture while it is shown and holds one.
+// A picture control shows a picture while it is shown and holds one, or is decoding the one it
+// was given: a screen reader hears of the selected item's picture at once, not when its pixels
+// are ready.
 bool ShowsPicture(const QWidget* widget) {
     const auto* picture = qobject_cast<const TImage*>(widget);
-    return picture != nullptr && !picture->isHidden() && picture->HasPicture();
+    return picture != nullptr && !picture->isHidden() &&
+           (picture->HasPicture() || picture->Loading());
 }
 
 bool Pressable(QAccessible::Role role) {

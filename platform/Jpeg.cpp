@@ -34,12 +34,15 @@ constexpr J_COLOR_SPACE Rgb32Space = JCS_EXT_BGRX;
 constexpr J_COLOR_SPACE Rgb32Space = JCS_EXT_XRGB;
 #endif
 
-enum class Failure { None, Decoder, TooLarge, TooManyScans, OutOfMemory };
+enum class Failure { None, Decoder, TooLarge, TooManyScans, OutOfMemory, Cancelled };
 
 struct ErrorManager {
     jpeg_error_mgr pub; // first: libjpeg's pointer to it is a pointer to the whole
     std::jmp_buf jump;
     bool tooManyScans;
+    bool cancelled;
+    bool reachedEnd;          // the data ended before the decoder was done with it
+    const CancelFlag* cancel; // may be null
 };
 
 // One decode, as plain data owned by the caller of RunDecoder: a jump out of libjpeg back into
@@ -48,6 +51,8 @@ struct DecodeJob {
     const unsigned char* data;
     unsigned long size;
     PictureRequest request;
+    const CancelFlag* cancel; // may be null
+    bool headerOnly;          // stop once the header is read and checked
 
     jpeg_decompress_struct cinfo;
     ErrorManager errors;
@@ -56,7 +61,7 @@ struct DecodeJob {
     Failure failure;
     int jpegError;
     QSize natural;
-    Placement placement;
+    Placement placement;   // in the pixels the picture is made for (PlaceOnDevice)
     bool cropped;          // decoded at the picture's own size, only around the visible part
     unsigned char* pixels; // malloc'd rows of 4-byte pixels; the caller's on success
     int width;             // decoded columns (a crop is widened to iMCU boundaries)
@@ -72,10 +77,22 @@ static_assert(std::is_trivially_destructible_v<DecodeJob>);
 // Warnings (recoverable damage) are not reported: the picture shows what could be read.
 void DropMessage(j_common_ptr /*cinfo*/) {}
 
-void LimitScans(j_common_ptr common) {
+void NoteWarning(j_common_ptr cinfo, int level) {
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) {
+        reinterpret_cast<ErrorManager*>(cinfo->err)->reachedEnd = true;
+    }
+}
+
+// Called by libjpeg between its steps, also while it reads all scans of a progressive file
+// before the first row comes out: the place to give up on a file, or on a decode no longer wanted.
+void WatchProgress(j_common_ptr common) {
     const auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
+    if (errors->cancel != nullptr && errors->cancel->IsSet()) {
+        errors->cancelled = true;
+        std::longjmp(errors->jump, 1);
+    }
     if (cinfo->progressive_mode && cinfo->input_scan_number > MaxProgressiveScans) {
-        auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
         errors->tooManyScans = true;
         std::longjmp(errors->jump, 1);
     }
@@ -107,8 +124,12 @@ void RunDecoder(DecodeJob& job) {
     cinfo->err = jpeg_std_error(&job.errors.pub);
     job.errors.pub.error_exit = JumpOut;
     job.errors.pub.output_message = DropMessage;
+    job.errors.pub.emit_message = NoteWarning;
+    job.errors.cancel = job.cancel;
     if (setjmp(job.errors.jump) != 0) {
-        job.failure = job.errors.tooManyScans ? Failure::TooManyScans : Failure::Decoder;
+        job.failure = job.errors.cancelled      ? Failure::Cancelled
+                      : job.errors.tooManyScans ? Failure::TooManyScans
+                                                : Failure::Decoder;
         job.jpegError = job.errors.pub.msg_code;
         std::free(job.pixels);
         job.pixels = nullptr;
@@ -116,7 +137,7 @@ void RunDecoder(DecodeJob& job) {
         return;
     }
     jpeg_create_decompress(cinfo);
-    job.progress.progress_monitor = LimitScans;
+    job.progress.progress_monitor = WatchProgress;
     cinfo->progress = &job.progress;
     jpeg_mem_src(cinfo, job.data, job.size);
     jpeg_read_header(cinfo, TRUE);
@@ -128,7 +149,11 @@ void RunDecoder(DecodeJob& job) {
         jpeg_destroy_decompress(cinfo);
         return;
     }
-    job.placement = PlaceInFrame(job.natural, job.request);
+    if (job.headerOnly) {
+        jpeg_destroy_decompress(cinfo);
+        return;
+    }
+    job.placement = PlaceOnDevice(job.natural, job.request).placement;
     const QRect drawn = job.placement.drawn;
     const QRect visible = job.placement.visible;
     if (visible.isEmpty()) {
@@ -185,6 +210,13 @@ void RunDecoder(DecodeJob& job) {
         if (got == 0) {
             break;
         }
+        if (job.cancel != nullptr && job.cancel->IsSet()) {
+            job.failure = Failure::Cancelled;
+            std::free(job.pixels);
+            job.pixels = nullptr;
+            jpeg_destroy_decompress(cinfo);
+            return;
+        }
         done += got;
     }
     if (done < job.rows) {
@@ -204,62 +236,122 @@ void RunDecoder(DecodeJob& job) {
 
 } // namespace
 
-DecodedPicture DecodeJpeg(const std::filesystem::path& file, const PictureRequest& request) {
-    DecodedPicture result;
-    QFile input;
-    if (!OpenPictureFile(input, file, result.error)) {
-        return result;
-    }
-    if (input.size() > MaxJpegFileBytes) {
-        result.error = QStringLiteral("Picture file too large (%1 bytes)").arg(input.size());
-        return result;
-    }
-    const QByteArray bytes = input.readAll();
-    if (input.error() != QFileDevice::NoError) {
-        result.error = QStringLiteral("Cannot read file \"%1\": %2")
-                           .arg(PathForMessage(file), input.errorString());
-        return result;
-    }
+namespace {
 
-    DecodeJob job{};
+// The file's bytes, its first `prefix` bytes when it has more, or the message for the error box.
+struct FileBytes {
+    QByteArray bytes;
+    qint64 fileSize = 0;
+    QString error;
+};
+
+[[nodiscard]] FileBytes ReadBytes(const std::filesystem::path& file, qint64 prefix = -1) {
+    FileBytes read;
+    QFile input;
+    if (!OpenPictureFile(input, file, read.error)) {
+        return read;
+    }
+    read.fileSize = input.size();
+    if (read.fileSize > MaxJpegFileBytes) {
+        read.error = QStringLiteral("Picture file too large (%1 bytes)").arg(read.fileSize);
+        return read;
+    }
+    read.bytes = prefix < 0 ? input.readAll() : input.read(prefix);
+    if (input.error() != QFileDevice::NoError) {
+        read.error = QStringLiteral("Cannot read file \"%1\": %2")
+                         .arg(PathForMessage(file), input.errorString());
+    }
+    return read;
+}
+
+// Runs the decoder on `bytes` and turns its failure into the message for the error box.
+void Decode(const QByteArray& bytes, DecodeJob& job, DecodedPicture& result) {
     job.data = reinterpret_cast<const unsigned char*>(bytes.constData());
     job.size = static_cast<unsigned long>(bytes.size());
-    job.request = request;
     RunDecoder(job);
-
     result.natural = job.natural;
     switch (job.failure) {
     case Failure::None:
-        break;
+        return;
     case Failure::Decoder:
         result.jpegError = job.jpegError;
         result.error = QStringLiteral("JPEG error #%1").arg(job.jpegError);
-        return result;
+        return;
     case Failure::TooLarge:
         result.error = QStringLiteral("Picture too large (%1 pixels)").arg(SizeText(job.natural));
-        return result;
+        return;
     case Failure::TooManyScans:
         result.error =
             QStringLiteral("Picture has too many scans (more than %1)").arg(MaxProgressiveScans);
-        return result;
+        return;
     case Failure::OutOfMemory:
         result.error = QStringLiteral("Not enough memory for the picture (%1 pixels)")
                            .arg(SizeText(job.natural));
+        return;
+    case Failure::Cancelled:
+        result.cancelled = true;
+        result.error = QStringLiteral("Cancelled");
+        return;
+    }
+}
+
+} // namespace
+
+DecodedPicture ReadJpegHeader(const std::filesystem::path& file) {
+    // The header of almost every file lies in its first few kilobytes; a file whose header
+    // goes on past them (a large embedded thumbnail or colour profile) is read whole.
+    constexpr qint64 Prefix = 64 * 1024;
+    DecodedPicture result;
+    FileBytes read = ReadBytes(file, Prefix);
+    if (!read.error.isEmpty()) {
+        result.error = read.error;
         return result;
     }
-    if (job.pixels == nullptr) {
+    DecodeJob job{};
+    job.headerOnly = true;
+    Decode(read.bytes, job, result);
+    if (job.errors.reachedEnd && read.bytes.size() < read.fileSize) {
+        read = ReadBytes(file);
+        if (!read.error.isEmpty()) {
+            result = {};
+            result.error = read.error;
+            return result;
+        }
+        job = {};
+        job.headerOnly = true;
+        result = {};
+        Decode(read.bytes, job, result);
+    }
+    return result;
+}
+
+DecodedPicture DecodeJpeg(const std::filesystem::path& file, const PictureRequest& request,
+                          const CancelFlag* cancel) {
+    DecodedPicture result;
+    const FileBytes read = ReadBytes(file);
+    if (!read.error.isEmpty()) {
+        result.error = read.error;
+        return result;
+    }
+    DecodeJob job{};
+    job.request = request;
+    job.cancel = cancel;
+    Decode(read.bytes, job, result);
+    if (!result.Ok() || job.pixels == nullptr) {
         return result;
     }
 
     // The buffer becomes the image's own, freed with it; a widened crop is skipped over by
     // starting the image a few pixels into each row.
+    const DevicePlacement device = PlaceOnDevice(job.natural, request);
     const QRect& visible = job.placement.visible;
     const int width = job.cropped ? visible.width() : job.width;
     const QImage decoded(
         job.pixels + std::size_t(job.skipColumns) * 4, width, job.rows, qsizetype{job.width} * 4,
         QImage::Format_RGB32, [](void* buffer) { std::free(buffer); }, job.pixels);
     result.image = job.cropped ? decoded : ScaleAndCut(decoded, job.placement);
-    result.at = visible.topLeft();
+    result.image.setDevicePixelRatio(device.ratio);
+    result.at = device.at;
     return result;
 }
 

@@ -2,6 +2,8 @@
 
 #include "Application.h"
 #include "Jpeg.h"
+#include "PictureCache.h"
+#include "Worker.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +14,8 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,6 +66,22 @@ Placement PlaceInFrame(QSize picture, const PictureRequest& request) {
     return {drawn, drawn & QRect(QPoint(0, 0), request.frame)};
 }
 
+DevicePlacement PlaceOnDevice(QSize picture, const PictureRequest& request) {
+    const Placement logical = PlaceInFrame(picture, request);
+    const qreal ratio = request.devicePixelRatio;
+    if (request.wholePicture || ratio == 1 || logical.drawn.size() == picture ||
+        logical.visible.isEmpty()) {
+        return {logical, 1, logical.visible.topLeft()};
+    }
+    const auto scaled = [ratio](const QRect& r) {
+        return QRect(qRound(r.x() * ratio), qRound(r.y() * ratio), qRound(r.width() * ratio),
+                     qRound(r.height() * ratio));
+    };
+    const QRect drawn = scaled(logical.drawn);
+    const QRect frame = scaled(QRect(QPoint(0, 0), request.frame));
+    return {{drawn, drawn & frame}, ratio, logical.visible.topLeft()};
+}
+
 QImage ScaleAndCut(const QImage& whole, const Placement& placement) {
     const QSize size = placement.drawn.size();
     QImage drawn = whole.size() == size
@@ -77,57 +97,107 @@ namespace {
     return suffix == u"jpg" || suffix == u"jpeg" || suffix == u"jpe" || suffix == u"jfif";
 }
 
-// A picture with a device pixel ratio above 1 (artwork drawn for HiDPI screens) is placed by its
-// size in the window's pixels and cut from its own pixels, which it keeps.
 [[nodiscard]] DecodedPicture PlaceImage(const QImage& whole, const PictureRequest& request) {
     DecodedPicture result;
-    const qreal ratio = whole.devicePixelRatio();
     result.natural = whole.deviceIndependentSize().toSize();
-    const Placement placement = PlaceInFrame(result.natural, request);
-    if (!placement.visible.isEmpty()) {
-        const auto device = [ratio](const QRect& r) {
-            return QRect((QPointF(r.topLeft()) * ratio).toPoint(),
-                         (QSizeF(r.size()) * ratio).toSize());
-        };
-        result.image = ScaleAndCut(whole, {device(placement.drawn), device(placement.visible)});
-        result.image.setDevicePixelRatio(ratio);
-        result.at = placement.visible.topLeft();
+    const qreal own = whole.devicePixelRatio();
+    if (own != 1) {
+        // Artwork drawn for HiDPI screens is placed by its size in the window's pixels and cut
+        // from its own pixels, which it keeps.
+        const Placement placement = PlaceInFrame(result.natural, request);
+        if (!placement.visible.isEmpty()) {
+            const auto ownPixels = [own](const QRect& r) {
+                return QRect((QPointF(r.topLeft()) * own).toPoint(),
+                             (QSizeF(r.size()) * own).toSize());
+            };
+            result.image =
+                ScaleAndCut(whole, {ownPixels(placement.drawn), ownPixels(placement.visible)});
+            result.image.setDevicePixelRatio(own);
+            result.at = placement.visible.topLeft();
+        }
+        return result;
+    }
+    const DevicePlacement device = PlaceOnDevice(result.natural, request);
+    if (!device.placement.visible.isEmpty()) {
+        result.image = ScaleAndCut(whole, device.placement);
+        result.image.setDevicePixelRatio(device.ratio);
+        result.at = device.at;
     }
     return result;
+}
+
+// Opens the file with Qt's reader for its extension; `error` says why not.
+struct QtReader {
+    QFile input;
+    std::unique_ptr<QImageReader> reader;
+    QString error;
+    QSize size;
+};
+
+void OpenWithQt(const std::filesystem::path& file, const QString& suffix, QtReader& open) {
+    const QByteArray format = suffix.toLatin1();
+    if (suffix.isEmpty() || !QImageReader::supportedImageFormats().contains(format)) {
+        open.error = suffix.isEmpty()
+                         ? QStringLiteral("Unknown picture file extension ()")
+                         : QStringLiteral("Unknown picture file extension (.%1)").arg(suffix);
+        return;
+    }
+    if (!OpenPictureFile(open.input, file, open.error)) {
+        return;
+    }
+    open.reader = std::make_unique<QImageReader>(&open.input, format);
+    open.reader->setAutoDetectImageFormat(false);
+    open.size = open.reader->size();
+    if (!open.reader->canRead()) {
+        open.error = QStringLiteral("Cannot read picture \"%1\": %2")
+                         .arg(PathForMessage(file), open.reader->errorString());
+    } else if (open.size.isValid() &&
+               qint64{open.size.width()} * open.size.height() > MaxPicturePixels) {
+        open.error = QStringLiteral("Picture too large (%1 × %2 pixels)")
+                         .arg(open.size.width())
+                         .arg(open.size.height());
+    }
 }
 
 [[nodiscard]] DecodedPicture ReadWithQt(const std::filesystem::path& file, const QString& suffix,
                                         const PictureRequest& request) {
     DecodedPicture result;
-    const QByteArray format = suffix.toLatin1();
-    if (suffix.isEmpty() || !QImageReader::supportedImageFormats().contains(format)) {
-        result.error = suffix.isEmpty()
-                           ? QStringLiteral("Unknown picture file extension ()")
-                           : QStringLiteral("Unknown picture file extension (.%1)").arg(suffix);
-        return result;
-    }
-    QFile input;
-    if (!OpenPictureFile(input, file, result.error)) {
-        return result;
-    }
-    QImageReader reader(&input, format);
-    reader.setAutoDetectImageFormat(false);
-    const QSize size = reader.size();
-    if (size.isValid() && qint64{size.width()} * size.height() > MaxPicturePixels) {
-        result.natural = size;
-        result.error = QStringLiteral("Picture too large (%1 × %2 pixels)")
-                           .arg(size.width())
-                           .arg(size.height());
+    QtReader open;
+    OpenWithQt(file, suffix, open);
+    if (!open.error.isEmpty()) {
+        result.natural = open.size;
+        result.error = open.error;
         return result;
     }
     QImage whole;
-    if (!reader.read(&whole)) {
+    if (!open.reader->read(&whole)) {
         result.error = QStringLiteral("Cannot read picture \"%1\": %2")
-                           .arg(PathForMessage(file), reader.errorString());
+                           .arg(PathForMessage(file), open.reader->errorString());
         return result;
     }
     return PlaceImage(whole, request);
 }
+
+// What a worker hands back: the decode, and the cache key of the file as it was decoded.
+struct KeyedPicture {
+    std::optional<PictureKey> key;
+    DecodedPicture picture;
+};
+
+[[nodiscard]] KeyedPicture DecodeKeyed(const std::filesystem::path& file,
+                                       const PictureRequest& request, bool keyed,
+                                       const CancelFlag& cancel) {
+    KeyedPicture done;
+    if (keyed) {
+        done.key = KeyOf(file, request);
+    }
+    done.picture = DecodePictureFile(file, request, &cancel);
+    return done;
+}
+
+// A running foreground decode goes before any prefetch waiting.
+constexpr int LoadPriority = 1;
+constexpr int PrefetchPriority = 0;
 
 } // namespace
 
@@ -152,37 +222,121 @@ QString PathForMessage(const std::filesystem::path& file) {
     return QString::fromStdString(file.string());
 }
 
-DecodedPicture DecodePictureFile(const std::filesystem::path& file, const PictureRequest& request) {
+DecodedPicture DecodePictureFile(const std::filesystem::path& file, const PictureRequest& request,
+                                 const CancelFlag* cancel) {
     const QString suffix = QFileInfo(file).suffix().toLower();
     if (IsJpegSuffix(suffix)) {
-        return DecodeJpeg(file, request);
+        return DecodeJpeg(file, request, cancel);
     }
     return ReadWithQt(file, suffix, request);
+}
+
+DecodedPicture ReadPictureHeader(const std::filesystem::path& file) {
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    if (IsJpegSuffix(suffix)) {
+        return ReadJpegHeader(file);
+    }
+    DecodedPicture result;
+    QtReader open;
+    OpenWithQt(file, suffix, open);
+    result.natural = open.size;
+    result.error = open.error;
+    return result;
 }
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
 }
 
+TImage::~TImage() {
+    CancelPrefetch();
+    lane_.reset();   // before the worker it runs on
+    worker_.reset(); // waits for a decode still running; its result goes with it
+}
+
+Worker& TImage::EnsureWorker() {
+    if (!worker_) {
+        worker_ = std::make_unique<Worker>();
+        lane_ = std::make_unique<Lane>(*worker_);
+    }
+    return *worker_;
+}
+
 void TImage::LoadFromFile(const std::filesystem::path& file) {
-    DecodedPicture picture = DecodePictureFile(file, Request());
-    if (!picture.Ok()) {
-        throw std::runtime_error(picture.error.toStdString());
+    CancelPrefetch();
+    const PictureRequest request = Request();
+    // A picture decoded before for the same settings, from the same file, is shown at once.
+    if (cache_) {
+        if (const std::optional<PictureKey> key = KeyOf(file, request)) {
+            if (const DecodedPicture* hit = cache_->Find(*key)) {
+                CancelLoad();
+                file_ = file;
+                full_ = QImage();
+                stale_ = false;
+                Show(*hit, request);
+                Shown(true);
+                return;
+            }
+        }
+    }
+    const DecodedPicture header = ReadPictureHeader(file);
+    if (!header.Ok()) {
+        throw std::runtime_error(header.error.toStdString());
     }
     file_ = file;
     full_ = QImage();
-    Show(std::move(picture));
-    if (autoSize_) {
+    StartDecode(true);
+}
+
+void TImage::StartDecode(bool report) {
+    stale_ = false;
+    EnsureWorker();
+    const PictureRequest request = Request();
+    lane_->Start(
+        [file = file_, request, keyed = cache_ != nullptr](const CancelFlag& cancel) {
+            return DecodeKeyed(file, request, keyed, cancel);
+        },
+        [this, request, report](KeyedPicture&& done) {
+            if (Decoded(done.key ? &*done.key : nullptr, done.picture, report)) {
+                Show(std::move(done.picture), request);
+                Shown(true);
+            }
+        },
+        LoadPriority);
+}
+
+bool TImage::Decoded(const PictureKey* key, const DecodedPicture& picture, bool report) {
+    if (picture.Ok()) {
+        if (cache_ && key != nullptr) {
+            cache_->Insert(*key, picture);
+        }
+        return true;
+    }
+    // A redraw for new settings has no one to report to: the picture drawn before stays.
+    emit LoadFinished(false);
+    StartPrefetch();
+    if (report) {
+        ReportFailure(picture.error);
+    }
+    return false;
+}
+
+void TImage::Shown(bool resized) {
+    if (resized && autoSize_) {
         resize(natural_);
     }
     updateGeometry();
     update();
+    emit LoadFinished(true);
+    StartPrefetch();
 }
 
 void TImage::SetPicture(const QImage& image) {
+    CancelLoad();
     file_.clear();
     full_ = image;
-    Show(PlaceImage(full_, Request()));
+    const PictureRequest request = Request();
+    Show(PlaceImage(full_, request), request);
     if (autoSize_) {
         resize(natural_);
     }
@@ -191,11 +345,23 @@ void TImage::SetPicture(const QImage& image) {
 }
 
 void TImage::Clear() {
+    CancelLoad();
     file_.clear();
     full_ = QImage();
-    Show(DecodedPicture{});
+    stale_ = false;
+    Show(DecodedPicture{}, Request());
     updateGeometry();
     update();
+}
+
+void TImage::CancelLoad() {
+    if (lane_) {
+        lane_->Cancel();
+    }
+}
+
+bool TImage::Loading() const {
+    return (lane_ && lane_->Busy()) || (stale_ && !file_.empty());
 }
 
 bool TImage::HasPicture() const {
@@ -204,6 +370,54 @@ bool TImage::HasPicture() const {
 
 QSize TImage::PictureSize() const {
     return HasPicture() ? natural_ : QSize();
+}
+
+void TImage::SetCacheBytes(qint64 bytes) {
+    if (!cache_) {
+        cache_ = std::make_unique<PictureCache>();
+    }
+    cache_->SetBudget(bytes);
+}
+
+void TImage::Prefetch(std::vector<std::filesystem::path> files) {
+    CancelPrefetch();
+    prefetch_ = std::move(files);
+    if (!Loading()) {
+        StartPrefetch();
+    }
+}
+
+void TImage::StartPrefetch() {
+    if (!cache_ || prefetch_.empty()) {
+        prefetch_.clear();
+        return;
+    }
+    const PictureRequest request = Request();
+    for (const std::filesystem::path& file : prefetch_) {
+        const std::optional<PictureKey> key = KeyOf(file, request);
+        if (!key || cache_->Find(*key) != nullptr) {
+            continue;
+        }
+        prefetching_.push_back(EnsureWorker().Start(
+            [file, request](const CancelFlag& cancel) {
+                return DecodeKeyed(file, request, true, cancel);
+            },
+            [this](KeyedPicture&& done) {
+                if (done.key) {
+                    cache_->Insert(*done.key, done.picture);
+                }
+            },
+            PrefetchPriority));
+    }
+    prefetch_.clear();
+}
+
+void TImage::CancelPrefetch() {
+    for (const std::shared_ptr<CancelFlag>& flag : prefetching_) {
+        flag->Set();
+    }
+    prefetching_.clear();
+    prefetch_.clear();
 }
 
 void TImage::SetCenter(bool on) {
@@ -244,43 +458,51 @@ QSize TImage::sizeHint() const {
 }
 
 PictureRequest TImage::Request() const {
-    return {size(), center_, proportional_, stretch_, autoSize_};
+    return {size(), center_, proportional_, stretch_, autoSize_, devicePixelRatioF()};
 }
 
-void TImage::Show(DecodedPicture picture) {
+void TImage::Show(DecodedPicture picture, const PictureRequest& madeFor) {
     natural_ = picture.natural;
     drawn_ = std::move(picture.image);
     drawnAt_ = picture.at;
-    frame_ = size();
-    stale_ = false;
+    shownFor_ = madeFor;
 }
 
-// Several settings often change in a row (a tab switches Stretch and Proportional one after the
-// other), and a hidden control need not draw at all: the picture is made again when next painted.
+// Artwork is placed again at once. A file is decoded again in the background, once for several
+// settings changed in a row (a tab switches Stretch and Proportional one after the other).
 void TImage::SettingsChanged() {
-    if (HasPicture()) {
-        stale_ = true;
+    if (!full_.isNull()) {
+        const PictureRequest request = Request();
+        Show(PlaceImage(full_, request), request);
         update();
+    } else if (!file_.empty()) {
+        stale_ = true;
+        RedrawLater();
     }
 }
 
-void TImage::Redecode() {
-    stale_ = false;
-    if (!file_.empty()) {
-        // The file was decoded when it was loaded; if it has changed or vanished since, the
-        // picture drawn before stays, as painting has no one to report an error to.
-        DecodedPicture picture = DecodePictureFile(file_, Request());
-        if (picture.Ok()) {
-            Show(std::move(picture));
-        }
-    } else if (!full_.isNull()) {
-        Show(PlaceImage(full_, Request()));
+void TImage::RedrawLater() {
+    if (redrawPosted_) {
+        return;
     }
+    redrawPosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            redrawPosted_ = false;
+            // A load since then has already asked for the present settings.
+            if (stale_ && !file_.empty()) {
+                StartDecode(false);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void TImage::paintEvent(QPaintEvent* /*event*/) {
-    if (stale_) {
-        Redecode();
+    // Moved to a screen of another pixel density: decoded again, never here.
+    if (!file_.empty() && !stale_ && devicePixelRatioF() != shownFor_.devicePixelRatio) {
+        stale_ = true;
+        RedrawLater();
     }
     if (drawn_.isNull()) {
         return;
@@ -314,7 +536,7 @@ void TImage::mouseMoveEvent(QMouseEvent* event) {
 
 void TImage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (!autoSize_ && size() != frame_) {
+    if (!autoSize_ && size() != shownFor_.frame) {
         SettingsChanged();
     }
 }

@@ -1,5 +1,6 @@
 #include "SelectionBench.h"
 
+#include "BareDecode.h"
 #include "Encoding.h"
 #include "Picture.h"
 #include "Unit1Tulix.h"
@@ -28,13 +29,15 @@ void WriteDb(const QDir& db, const char* name, const std::string& text) {
     }
 }
 
-// A collection of two items in the first category whose previews are copies of one picture,
-// so that every selection of the other item reads and decodes the picture again.
+// A collection of four items in the first category. The first and the third have previews,
+// copies of one picture, so that every selection of the other reads and decodes the picture
+// again; the second and the fourth have none, so there are no neighbours to decode beforehand.
 void MakeCollection(const QString& root, const QString& picture) {
     QDir dir(root);
     dir.mkpath(QStringLiteral("DB"));
     const QDir db(dir.filePath(QStringLiteral("DB")));
-    WriteDb(db, "dbsoft.mob", "1@First@a@one\n1@Second@b@two\n");
+    WriteDb(db, "dbsoft.mob",
+            "1@A first@a@one\n1@B gap@x@two\n1@C second@b@three\n1@D last@y@four\n");
     for (const char* name : {"dbjava.mob", "dbinstruktion.mob", "dbMIDI.mob", "dbArticles.mob",
                              "Menu.mob", "AboutManual.mob", "AboutMIDI.mob"}) {
         WriteDb(db, name, "");
@@ -58,16 +61,21 @@ void Register(const QString& fixtureDir, const char* size, const Mode& mode) {
         QDir::setCurrent(root);
         {
             TForm1 form;
+            form.ImageShot->SetCacheBytes(0); // every selection decodes its picture
             form.FormActivate();
             form.ImageShot->SetProportional(mode.proportional);
             form.ImageShot->SetStretch(mode.stretch);
+            WaitForPicture(*form.ImageShot);
             int slot = 1;
             for (auto _ : state) {
-                slot = 3 - slot;
+                slot = 4 - slot;
                 form.LabelClick(slot);
+                WaitForPicture(*form.ImageShot);
                 benchmark::DoNotOptimize(form.ImageShot->HasPicture());
             }
-            if (form.SelectedSlot() != slot || !form.ImageShot->HasPicture()) {
+            // A selection whose item has no picture would hide the frame and decode nothing.
+            if (form.SelectedSlot() != slot || !form.ImageShot->HasPicture() ||
+                !form.ImageShot->isVisibleTo(&form)) {
                 state.SkipWithError("the selection did not show the preview");
             }
         }

@@ -1,3 +1,5 @@
+#include "ResidentMemory.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
@@ -18,6 +20,7 @@ class Window : public QWidget {
     void paintEvent(QPaintEvent*) override {
         if (!quitting_) {
             quitting_ = true;
+            NoteResidentMemory();
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         }
     }

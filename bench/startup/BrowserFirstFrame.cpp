@@ -1,12 +1,14 @@
 #include "Application.h"
 #include "Assets.h"
 #include "Picture.h"
+#include "ResidentMemory.h"
 #include "Unit1Tulix.h"
 #include "Unit2Tulix.h"
 
 #include <QTimer>
 
-// The browser as main() starts it, quitting once its first frame with the first preview is painted.
+// The browser as main() starts it, quitting once its first frame with the first preview is painted
+// (the preview is decoded by its worker while the window comes up).
 namespace {
 class FirstFrame : public QObject {
   public:
@@ -15,8 +17,10 @@ class FirstFrame : public QObject {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && !quitting_ && form_->CurrentSection() == 1 &&
-            (watched == form_->ImageShot || !form_->ImageShot->isVisible())) {
+            ((watched == form_->ImageShot && !form_->ImageShot->Loading()) ||
+             !form_->ImageShot->isVisible())) {
             quitting_ = true;
+            NoteResidentMemory();
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         }
         return false;

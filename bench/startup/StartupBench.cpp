@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -5,6 +6,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 // Start-up to the first painted frame, as whole processes on the X server in DISPLAY (run it
 // under xvfb-run), beside a bare Qt window that quits at its first paint.
@@ -33,11 +35,31 @@ void RunProcess(benchmark::State& state, const char* program, const char* workin
     }
 }
 
+// The resident memory each program notes at its first frame, in kB.
+const std::string BareRss = "/tmp/cb-startup-bare-rss." + std::to_string(getpid());
+const std::string BrowserRss = "/tmp/cb-startup-browser-rss." + std::to_string(getpid());
+
 void BM_BareQtWindow(benchmark::State& state) {
+    setenv("CB_STARTUP_RSS", BareRss.c_str(), 1);
     RunProcess(state, BARE_WINDOW, SAMPLE_COLLECTION);
 }
 void BM_BrowserFirstFrame(benchmark::State& state) {
+    setenv("CB_STARTUP_RSS", BrowserRss.c_str(), 1);
     RunProcess(state, BROWSER_FIRST_FRAME, SAMPLE_COLLECTION);
+}
+
+double MedianKb(const std::string& file) {
+    std::vector<double> values;
+    if (std::FILE* in = std::fopen(file.c_str(), "r")) {
+        long kb = 0;
+        while (std::fscanf(in, "%ld", &kb) == 1) {
+            values.push_back(double(kb));
+        }
+        std::fclose(in);
+    }
+    std::remove(file.c_str());
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 BENCHMARK(BM_BareQtWindow)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
@@ -48,6 +70,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
+            // With --benchmark_repetitions the median stands for the runs; the mean and the
+            // spread are no times to compare.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") {
+                continue;
+            }
             const double t = run.GetAdjustedRealTime();
             if (run.benchmark_name().find("BareQtWindow") != std::string::npos) {
                 bare_ = t;
@@ -61,6 +88,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
         if (bare_ > 0 && browser_ > 0) {
             std::printf("start-up ratio browser / bare window: %.2f (target at most 1.15)\n",
                         browser_ / bare_);
+        }
+        const double bareKb = MedianKb(BareRss);
+        const double browserKb = MedianKb(BrowserRss);
+        if (bareKb > 0 && browserKb > 0) {
+            std::printf("resident memory at the first frame: browser %.0f kB, bare window %.0f kB,"
+                        " ratio %.2f (target at most 1.5)\n",
+                        browserKb, bareKb, browserKb / bareKb);
         }
     }
 

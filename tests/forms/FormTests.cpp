@@ -3,6 +3,7 @@
 #include "Browser.h"
 #include "Collection.h"
 #include "FormSuites.h"
+#include "JpegWriter.h"
 #include "Label.h"
 #include "Picture.h"
 #include "ScrollBar.h"
@@ -11,6 +12,7 @@
 #include "Timer.h"
 #include "Unit1Tulix.h"
 #include "Unit2Tulix.h"
+#include "Worker.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -69,6 +71,10 @@ class FormTests : public QObject {
     void oneActionUpdatesThePaneAtMostThreeTimes();
     void clickOnEmptySlotKeepsTheSelection();
     void samePreviewIsNotDecodedAgainAndFailedDecodeEndsSelection();
+    void supersededDecodeNeverPaintsOverANewerSelection();
+    void pixelDataErrorIsReportedOnceWhileItsItemIsSelected();
+    void neighbourPreviewIsShownAtOnce();
+    void previewIsMadeForTheScreensPixels();
     void detailPaneByCategoryKind();
     void midiCategoryKeepsDescriptionWhenPreviewPathRepeats();
     void longDescriptionScrolls();
@@ -113,6 +119,7 @@ void FormTests::startUpShowsSectionOneAndItsFirstItem() {
     QCOMPARE(b.HighlightedSlots(), QList<int>{1});
     QCOMPARE(b.form.Slots[1]->FontColor(), Plain);
     QVERIFY(Shown(b.form.ImageShot));
+    QVERIFY(b.Settled());
     QCOMPARE(b.form.ImageShot->PictureSize(), QSize(400, 300));
     QVERIFY(!Shown(b.form.LabelPodScreenwotom));
     QCOMPARE(b.form.LabelAbout->Caption(), QStringLiteral("Desc 000"));
@@ -426,6 +433,7 @@ void FormTests::samePreviewIsNotDecodedAgainAndFailedDecodeEndsSelection() {
     c.WriteJpeg("Data/Java/Data/f001/pic1.jpg", {200, 100});
     Browser b;
     b.form.FormActivate();
+    QVERIFY(b.Settled());
     QCOMPARE(b.form.ImageShot->PictureSize(), QSize(300, 200));
     // A file that would fail to decode proves whether the picture step runs.
     c.WriteBytes("Data/Java/Data/f000/pic1.jpg", "not a picture");
@@ -434,6 +442,7 @@ void FormTests::samePreviewIsNotDecodedAgainAndFailedDecodeEndsSelection() {
     QCOMPARE(b.form.LabelAbout->Caption(), QStringLiteral("Desc 000"));
 
     b.Click(2);
+    QVERIFY(b.Settled());
     QCOMPARE(b.form.ImageShot->PictureSize(), QSize(200, 100));
     b.Click(1);
     QCOMPARE(b.errors.size(), 1);
@@ -449,6 +458,129 @@ void FormTests::samePreviewIsNotDecodedAgainAndFailedDecodeEndsSelection() {
     QCOMPARE(b.errors.size(), 1);
     QCOMPARE(b.HighlightedSlots(), QList<int>{1});
     QCOMPARE(b.form.LabelAbout->Caption(), QStringLiteral("Desc 000"));
+}
+
+// Waits until every decode, prefetches included, has come back or been dropped.
+bool WorkerIdle(const Browser& b) {
+    return QTest::qWaitFor([&b] { return b.form.ImageShot->DecodeWorker()->Idle(); }, 30000);
+}
+
+void FormTests::supersededDecodeNeverPaintsOverANewerSelection() {
+    Collection c;
+    c.WriteCatalogue(Items("1", 60));
+    c.WriteJpeg("Data/Java/Data/f000/pic1.jpg", {200, 100});
+    c.WriteJpeg("Data/Java/Data/f059/pic1.jpg", {3000, 2000}, Qt::blue);
+    c.WriteJpeg("Data/Java/Data/f058/pic1.jpg", {120, 90}, Qt::red);
+    Browser b;
+    b.form.FormActivate();
+    QVERIFY(b.Settled());
+    QVERIFY(WorkerIdle(b));
+    QSignalSpy loads(b.form.ImageShot, &platform::TImage::LoadFinished);
+    // Both keys come before any decode can come back: the last item's picture is superseded.
+    b.Key(Qt::Key_End, Qt::ControlModifier);
+    b.Key(Qt::Key_Up);
+    QVERIFY(b.Settled());
+    QVERIFY(WorkerIdle(b));
+    QCOMPARE(loads.count(), 1);
+    QCOMPARE(loads[0][0].toBool(), true);
+    QCOMPARE(b.form.ImageShot->PictureSize(), QSize(120, 90));
+    // Drawn at its own size in the middle of the frame: red where its lower right quarter is.
+    const QImage frame = b.form.ImageShot->grab().toImage();
+    const QColor seen = frame.pixelColor(292 / 2 + 30, 217 / 2 + 20);
+    QVERIFY2(seen.red() > 200 && seen.blue() < 60, qPrintable(seen.name()));
+    QVERIFY(b.errors.isEmpty());
+}
+
+void FormTests::pixelDataErrorIsReportedOnceWhileItsItemIsSelected() {
+    Collection c;
+    c.WriteCatalogue(Items("1", 5));
+    c.WriteJpeg("Data/Java/Data/f000/pic1.jpg", {100, 80});
+    // A sound header, and more scans than a picture may have: only decoding finds it out.
+    const QByteArray broken = jpeg_writer::WithLastScanRepeated(
+        jpeg_writer::EncodeJpeg(jpeg_writer::TestPattern({64, 48}), {.progressive = true}), 600);
+    c.WriteBytes("Data/Java/Data/f001/pic1.jpg", broken);
+    c.WriteBytes("Data/Java/Data/f003/pic1.jpg", broken);
+    Browser b;
+    b.form.FormActivate();
+    QVERIFY(b.Settled());
+
+    // Passed over before its decode came back: nothing to report.
+    b.Key(Qt::Key_Down);
+    b.Key(Qt::Key_Down); // item 3 has no preview
+    QVERIFY(b.Settled());
+    QVERIFY(WorkerIdle(b));
+    QCOMPARE(b.errors, QStringList());
+
+    // Stayed on: the selection is complete at once, the error box comes once when found, and the
+    // frame keeps the picture it showed.
+    b.Key(Qt::Key_Down);
+    QCOMPARE(b.errors, QStringList());
+    QCOMPARE(b.HighlightedSlots(), QList<int>{4});
+    QCOMPARE(b.Model().Row(), 3);
+    QCOMPARE(b.form.LabelAbout->Caption(), QStringLiteral("Desc 003"));
+    const QString message = QStringLiteral("Picture has too many scans (more than 500)");
+    QTRY_COMPARE(b.errors, QStringList{message});
+    QVERIFY(WorkerIdle(b));
+    QCOMPARE(b.errors, QStringList{message});
+    QCOMPARE(b.form.ImageShot->PictureSize(), QSize(100, 80));
+}
+
+void FormTests::neighbourPreviewIsShownAtOnce() {
+    Collection c;
+    c.WriteCatalogue(Items("1", 3));
+    c.WriteJpeg("Data/Java/Data/f000/pic1.jpg", {400, 300});
+    c.WriteJpeg("Data/Java/Data/f001/pic1.jpg", {300, 200});
+    Browser b;
+    b.form.FormActivate();
+    QVERIFY(b.Settled());
+    QVERIFY(WorkerIdle(b)); // the selection has settled: its neighbour is decoded
+    b.Key(Qt::Key_Down);
+    QVERIFY(!b.form.ImageShot->Loading());
+    QCOMPARE(b.form.ImageShot->PictureSize(), QSize(300, 200));
+    b.Key(Qt::Key_Up); // the picture just left is kept too
+    QVERIFY(!b.form.ImageShot->Loading());
+    QCOMPARE(b.form.ImageShot->PictureSize(), QSize(400, 300));
+    // A changed file is another file: decoded anew.
+    QVERIFY(WorkerIdle(b));
+    c.WriteJpeg("Data/Java/Data/f001/pic1.jpg", {320, 240});
+    b.Key(Qt::Key_Down);
+    QVERIFY(b.form.ImageShot->Loading());
+    QVERIFY(b.Settled());
+    QCOMPARE(b.form.ImageShot->PictureSize(), QSize(320, 240));
+}
+
+// Run a second time on a screen of pixel ratio 2 (QT_SCALE_FACTOR=2, form_tests_pixel_ratio_2),
+// which sets CB_EXPECT_PIXEL_RATIO.
+void FormTests::previewIsMadeForTheScreensPixels() {
+    const qreal ratio = qEnvironmentVariableIsSet("CB_EXPECT_PIXEL_RATIO")
+                            ? qEnvironmentVariable("CB_EXPECT_PIXEL_RATIO").toDouble()
+                            : 1.0;
+    Collection c;
+    c.WriteCatalogue(Items("1", 1) + Items("4", 1, "M"));
+    c.WriteJpeg("Data/Java/Data/f000/pic1.jpg", {1000, 800});
+    c.WriteJpeg("Data/MIDI/classical midis/Mf000/foto.jpg", {1600, 1200});
+    Browser b;
+    QCOMPARE(b.form.devicePixelRatioF(), ratio);
+    QCOMPARE(b.form.size(), QSize(800, 600)); // the layout is in logical pixels
+    b.form.FormActivate();
+    QVERIFY(b.Settled());
+    // Shrunk to fit at start-up, 271 × 217 logical pixels: made for the device pixels.
+    QImage shown = b.form.ImageShot->ShownImage();
+    QCOMPARE(shown.devicePixelRatio(), ratio);
+    QCOMPARE(shown.size(), QSize(qRound(271 * ratio), qRound(217 * ratio)));
+    // The first tab shows the picture at its own size: one picture pixel per logical pixel.
+    b.form.ppunktClick(1);
+    QVERIFY(b.Settled());
+    shown = b.form.ImageShot->ShownImage();
+    QCOMPARE(shown.devicePixelRatio(), 1.0);
+    QCOMPARE(shown.size(), QSize(292, 217));
+    // Section 2 fits it into the frame, 289 × 217 logical pixels: made for the device pixels.
+    b.form.MenuMouseDown(2);
+    QVERIFY(b.Settled());
+    shown = b.form.ImageShot->ShownImage();
+    QCOMPARE(shown.devicePixelRatio(), ratio);
+    QCOMPARE(shown.size(), QSize(qRound(289 * ratio), qRound(217 * ratio)));
+    QCOMPARE(b.form.ImageShot->grab().size(), QSize(qRound(292 * ratio), qRound(217 * ratio)));
 }
 
 void FormTests::detailPaneByCategoryKind() {
@@ -470,6 +602,7 @@ void FormTests::detailPaneByCategoryKind() {
     b.form.ppunktClick(2); // category 5
     QCOMPARE(b.form.LabelAbout->Caption(), QStringLiteral("О мелодиях"));
     QVERIFY(Shown(b.form.ImageShot));
+    QVERIFY(b.Settled());
     QCOMPARE(b.form.ImageShot->PictureSize(), QSize(120, 90));
     QVERIFY(!Shown(b.form.LabelPodScreenwotom));
 

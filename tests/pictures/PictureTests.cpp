@@ -1,15 +1,20 @@
 #include "Jpeg.h"
 #include "JpegFixtures.h"
+#include "JpegWriter.h"
 #include "Picture.h"
+#include "PictureCache.h"
+#include "Worker.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <jerror.h>
@@ -17,6 +22,8 @@
 #include <memory>
 #include <ostream>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 void PrintTo(const QRect& r, std::ostream* os) {
     *os << "QRect(" << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height() << ")";
@@ -33,9 +40,9 @@ void PrintTo(const QString& s, std::ostream* os) {
 
 namespace {
 
-using fixtures::JpegColors;
-using fixtures::JpegOptions;
-using fixtures::Subsampling;
+using jpeg_writer::JpegColors;
+using jpeg_writer::JpegOptions;
+using jpeg_writer::Subsampling;
 using platform::DecodedPicture;
 using platform::PictureRequest;
 
@@ -49,6 +56,11 @@ enum class Mode { ShrinkToFit, Fit, NaturalSize, Fill };
     request.center = center;
     request.proportional = mode == Mode::ShrinkToFit || mode == Mode::Fit;
     request.stretch = mode == Mode::Fit || mode == Mode::Fill;
+    return request;
+}
+
+[[nodiscard]] PictureRequest OnScreen(PictureRequest request, qreal ratio) {
+    request.devicePixelRatio = ratio;
     return request;
 }
 
@@ -173,13 +185,113 @@ TEST(JpegScale, SmallestScaleStillAtLeastTheDrawnSize) {
     }
 }
 
+struct DeviceCase {
+    const char* what;
+    QSize picture;
+    Mode mode;
+    bool whole;
+    qreal ratio;
+    QRect drawn;
+    QRect visible;
+    qreal madeRatio;
+    QPoint at;
+};
+
+TEST(DevicePlacement, MadeForTheDevicePixelsUnlessDrawnAtItsOwnSize) {
+    const DeviceCase cases[] = {
+        {"ratio 1 is the frame's placement",
+         {4000, 3000},
+         Mode::ShrinkToFit,
+         false,
+         1,
+         {1, 0, 289, 217},
+         {1, 0, 289, 217},
+         1,
+         {1, 0}},
+        {"shrunk at ratio 2: twice each way",
+         {4000, 3000},
+         Mode::ShrinkToFit,
+         false,
+         2,
+         {2, 0, 578, 434},
+         {2, 0, 578, 434},
+         2,
+         {1, 0}},
+        {"enlarged at ratio 2",
+         {200, 150},
+         Mode::Fit,
+         false,
+         2,
+         {2, 0, 578, 434},
+         {2, 0, 578, 434},
+         2,
+         {1, 0}},
+        {"fill at ratio 2",
+         {4000, 3000},
+         Mode::Fill,
+         false,
+         2,
+         {0, 0, 584, 434},
+         {0, 0, 584, 434},
+         2,
+         {0, 0}},
+        {"ratio 1.5 rounds",
+         {4000, 3000},
+         Mode::Fit,
+         false,
+         1.5,
+         {2, 0, 434, 326},
+         {2, 0, 434, 326},
+         1.5,
+         {1, 0}},
+        {"own size stays one pixel per logical pixel",
+         {4000, 3000},
+         Mode::NaturalSize,
+         false,
+         2,
+         {-1854, -1391, 4000, 3000},
+         {0, 0, 292, 217},
+         1,
+         {0, 0}},
+        {"small picture kept at its size",
+         {200, 150},
+         Mode::ShrinkToFit,
+         false,
+         2,
+         {46, 33, 200, 150},
+         {46, 33, 200, 150},
+         1,
+         {46, 33}},
+        {"whole picture",
+         {4000, 3000},
+         Mode::ShrinkToFit,
+         true,
+         2,
+         {0, 0, 4000, 3000},
+         {0, 0, 4000, 3000},
+         1,
+         {0, 0}},
+    };
+    for (const DeviceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        PictureRequest request = Request(c.mode);
+        request.wholePicture = c.whole;
+        request.devicePixelRatio = c.ratio;
+        const platform::DevicePlacement device = platform::PlaceOnDevice(c.picture, request);
+        EXPECT_EQ(device.placement.drawn, c.drawn);
+        EXPECT_EQ(device.placement.visible, c.visible);
+        EXPECT_EQ(device.ratio, c.madeRatio);
+        EXPECT_EQ(device.at, c.at);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Real JPEG files
 
 // The pictures from the outside world lie in the shared folder beside the checkout; a checkout
 // without it skips these cases rather than failing on a missing file.
 class RealJpegs : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!QFileInfo::exists(TestImage("testorig.jpg"))) {
             GTEST_SKIP() << "no test pictures at " << CB_TEST_IMAGES;
@@ -225,12 +337,16 @@ struct Fixture {
 const Fixture Fixtures[] = {
     {"ycc420_large", {4000, 3000}, {}},
     {"ycc420_odd", {1203, 901}, {}},
-    {"ycc422_odd", {1203, 901}, {JpegColors::YCbCr, Subsampling::S422, false, 90}},
-    {"ycc444_odd", {1203, 901}, {JpegColors::YCbCr, Subsampling::S444, false, 90}},
-    {"gray", {1203, 901}, {JpegColors::Gray, Subsampling::S444, false, 90}},
-    {"adobe_cmyk", {1203, 901}, {JpegColors::AdobeCmyk, Subsampling::S444, false, 90}},
-    {"plain_cmyk", {1203, 901}, {JpegColors::PlainCmyk, Subsampling::S444, false, 90}},
-    {"progressive", {1203, 901}, {JpegColors::YCbCr, Subsampling::S420, true, 90}},
+    {"ycc422_odd", {1203, 901}, {.subsampling = Subsampling::S422}},
+    {"ycc444_odd", {1203, 901}, {.subsampling = Subsampling::S444}},
+    {"gray", {1203, 901}, {.colors = JpegColors::Gray, .subsampling = Subsampling::S444}},
+    {"adobe_cmyk",
+     {1203, 901},
+     {.colors = JpegColors::AdobeCmyk, .subsampling = Subsampling::S444}},
+    {"plain_cmyk",
+     {1203, 901},
+     {.colors = JpegColors::PlainCmyk, .subsampling = Subsampling::S444}},
+    {"progressive", {1203, 901}, {.progressive = true}},
     {"small", {200, 150}, {}},
 };
 
@@ -240,7 +356,7 @@ void PrintTo(const Fixture& f, std::ostream* os) {
 
 // What the decoder is expected to show: the pattern as the JPEG colour model keeps it.
 [[nodiscard]] QImage ExpectedPattern(const Fixture& fixture) {
-    QImage pattern = fixtures::TestPattern(fixture.size);
+    QImage pattern = jpeg_writer::TestPattern(fixture.size);
     if (fixture.options.colors == JpegColors::Gray) {
         for (int y = 0; y < pattern.height(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(pattern.scanLine(y));
@@ -258,8 +374,8 @@ class GeneratedJpegs : public testing::TestWithParam<Fixture> {
     static void SetUpTestSuite() {
         dir_ = std::make_unique<QTemporaryDir>();
         for (const Fixture& f : Fixtures) {
-            fixtures::WriteFile(FileOf(f),
-                                fixtures::EncodeJpeg(fixtures::TestPattern(f.size), f.options));
+            jpeg_writer::WriteFile(
+                FileOf(f), jpeg_writer::EncodeJpeg(jpeg_writer::TestPattern(f.size), f.options));
         }
     }
     static void TearDownTestSuite() { dir_.reset(); }
@@ -296,17 +412,22 @@ TEST_P(GeneratedJpegs, ScaledAndCroppedDecodesMatchAWholeDecode) {
         {"natural size, not centred", Request(Mode::NaturalSize, Frame, false)},
         {"natural size, odd frame", Request(Mode::NaturalSize, {101, 77})},
         {"fill", Request(Mode::Fill)},
+        {"shrink-to-fit at pixel ratio 2", OnScreen(Request(Mode::ShrinkToFit), 2)},
+        {"natural size at pixel ratio 2", OnScreen(Request(Mode::NaturalSize), 2)},
+        {"fit at pixel ratio 1.5", OnScreen(Request(Mode::Fit), 1.5)},
     };
     for (const auto& r : requests) {
         SCOPED_TRACE(r.what);
-        const platform::Placement placement = platform::PlaceInFrame(f.size, r.request);
-        const QImage expected = platform::ScaleAndCut(whole.image, placement);
+        const platform::DevicePlacement device = platform::PlaceOnDevice(f.size, r.request);
+        const QImage expected = platform::ScaleAndCut(whole.image, device.placement);
         const DecodedPicture picture = platform::DecodeJpeg(file, r.request);
         ASSERT_TRUE(picture.Ok()) << picture.error.toStdString();
         EXPECT_EQ(picture.natural, f.size);
-        EXPECT_EQ(picture.at, placement.visible.topLeft());
-        ASSERT_EQ(picture.image.size(), placement.visible.size());
-        EXPECT_LT(fixtures::MeanDifference(picture.image, expected), Tolerance(placement, f.size));
+        EXPECT_EQ(picture.at, device.at);
+        EXPECT_EQ(picture.image.devicePixelRatio(), device.ratio);
+        ASSERT_EQ(picture.image.size(), device.placement.visible.size());
+        EXPECT_LT(fixtures::MeanDifference(picture.image, expected),
+                  Tolerance(device.placement, f.size));
     }
 }
 
@@ -318,41 +439,19 @@ INSTANTIATE_TEST_SUITE_P(Kinds, GeneratedJpegs, testing::ValuesIn(Fixtures));
 [[nodiscard]] QByteArray SmallJpeg(bool progressive = false) {
     JpegOptions options;
     options.progressive = progressive;
-    return fixtures::EncodeJpeg(fixtures::TestPattern({64, 48}), options);
+    return jpeg_writer::EncodeJpeg(jpeg_writer::TestPattern({64, 48}), options);
 }
 
-// The start-of-frame segment's size fields say `size`; the data stays that of the small picture.
-[[nodiscard]] QByteArray WithClaimedSize(QByteArray jpeg, QSize size) {
-    const qsizetype sof = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
-    if (sof < 0) {
-        throw std::logic_error("no baseline start-of-frame");
-    }
-    // FF C0, length (2), precision (1), height (2), width (2), all big-endian.
-    jpeg[sof + 5] = static_cast<char>(size.height() >> 8);
-    jpeg[sof + 6] = static_cast<char>(size.height() & 0xFF);
-    jpeg[sof + 7] = static_cast<char>(size.width() >> 8);
-    jpeg[sof + 8] = static_cast<char>(size.width() & 0xFF);
-    return jpeg;
-}
-
-// The last scan of a progressive file repeated until the file has far too many scans.
+// A progressive file with far too many scans.
 [[nodiscard]] QByteArray WithManyScans() {
-    const QByteArray jpeg = SmallJpeg(true);
-    const qsizetype lastScan = jpeg.lastIndexOf(QByteArray("\xFF\xDA", 2));
-    const qsizetype end = jpeg.lastIndexOf(QByteArray("\xFF\xD9", 2));
-    const QByteArray scan = jpeg.mid(lastScan, end - lastScan);
-    QByteArray forged = jpeg.left(end);
-    for (int i = 0; i < platform::MaxProgressiveScans; ++i) {
-        forged += scan;
-    }
-    return forged + QByteArray("\xFF\xD9", 2);
+    return jpeg_writer::WithLastScanRepeated(SmallJpeg(true), platform::MaxProgressiveScans);
 }
 
 [[nodiscard]] QByteArray PngBytes() {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    fixtures::TestPattern({32, 32}).save(&buffer, "PNG");
+    jpeg_writer::TestPattern({32, 32}).save(&buffer, "PNG");
     return bytes;
 }
 
@@ -361,6 +460,7 @@ struct RefusedCase {
     QByteArray bytes;
     QString message; // exact, or the start when `prefixOnly`
     bool prefixOnly;
+    bool inHeader = true; // the header alone shows it (ReadJpegHeader)
 };
 
 TEST(RefusedJpegs, GiveTheMessageForTheErrorBox) {
@@ -369,20 +469,20 @@ TEST(RefusedJpegs, GiveTheMessageForTheErrorBox) {
         {"PNG content", PngBytes(), JpegErrorText(JERR_NO_SOI), false},
         {"text content", "just some text\n", JpegErrorText(JERR_NO_SOI), false},
         {"truncated header", SmallJpeg().left(30), QStringLiteral("JPEG error #"), true},
-        {"claims 60000 x 60000", WithClaimedSize(SmallJpeg(), {60000, 60000}),
+        {"claims 60000 x 60000", jpeg_writer::WithClaimedSize(SmallJpeg(), {60000, 60000}),
          QStringLiteral("Picture too large (60000 × 60000 pixels)"), false},
-        {"claims just over the limit", WithClaimedSize(SmallJpeg(), {12000, 10001}),
+        {"claims just over the limit", jpeg_writer::WithClaimedSize(SmallJpeg(), {12000, 10001}),
          QStringLiteral("Picture too large (12000 × 10001 pixels)"), false},
         {"too many scans", WithManyScans(),
          QStringLiteral("Picture has too many scans (more than %1)")
              .arg(platform::MaxProgressiveScans),
-         false},
+         false, false},
     };
     QTemporaryDir dir;
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.what);
         const QString file = dir.filePath(QStringLiteral("refused.jpg"));
-        fixtures::WriteFile(file, c.bytes);
+        jpeg_writer::WriteFile(file, c.bytes);
         for (const PictureRequest& request : {Whole(), Request(Mode::ShrinkToFit)}) {
             const DecodedPicture picture = platform::DecodeJpeg(Path(file), request);
             EXPECT_FALSE(picture.Ok());
@@ -393,6 +493,64 @@ TEST(RefusedJpegs, GiveTheMessageForTheErrorBox) {
             } else {
                 EXPECT_EQ(picture.error, c.message);
             }
+        }
+        // What the header shows is found before any pixel is decoded, with the same message.
+        const DecodedPicture header = platform::ReadJpegHeader(Path(file));
+        if (c.inHeader) {
+            EXPECT_EQ(header.error, platform::DecodeJpeg(Path(file), Whole()).error);
+        } else {
+            EXPECT_TRUE(header.Ok()) << header.error.toStdString();
+            EXPECT_EQ(header.natural, QSize(64, 48));
+        }
+        EXPECT_TRUE(header.image.isNull());
+    }
+}
+
+// Application segments of 60 kB each after the start of the file: the header runs on far past
+// the first bytes that a header is looked for in.
+[[nodiscard]] QByteArray WithLongHeader(const QByteArray& jpeg, int segments) {
+    QByteArray filler;
+    for (int i = 0; i < segments; ++i) {
+        constexpr int Length = 60000;
+        filler += QByteArray("\xFF\xEF", 2);
+        filler += char(Length >> 8);
+        filler += char(Length & 0xFF);
+        filler += QByteArray(Length - 2, 'x');
+    }
+    return jpeg.left(2) + filler + jpeg.mid(2);
+}
+
+TEST(JpegHeader, ReadsAHeaderLongerThanItsFirstLook) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("long-header.jpg"));
+    const QByteArray jpeg = WithLongHeader(SmallJpeg(), 3);
+    jpeg_writer::WriteFile(file, jpeg);
+    const DecodedPicture header = platform::ReadJpegHeader(Path(file));
+    EXPECT_TRUE(header.Ok()) << header.error.toStdString();
+    EXPECT_EQ(header.natural, QSize(64, 48));
+    // Cut inside the long header: the same error as the whole decode gives.
+    jpeg_writer::WriteFile(file, jpeg.left(150000));
+    const DecodedPicture cut = platform::ReadJpegHeader(Path(file));
+    EXPECT_FALSE(cut.Ok());
+    EXPECT_EQ(cut.error, platform::DecodeJpeg(Path(file), Whole()).error);
+}
+
+TEST(JpegCancel, ASetFlagStopsTheDecodeWithoutAPicture) {
+    QTemporaryDir dir;
+    for (const bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+        JpegOptions options;
+        options.progressive = progressive;
+        const QString file = dir.filePath(QStringLiteral("cancelled.jpg"));
+        jpeg_writer::WriteFile(
+            file, jpeg_writer::EncodeJpeg(jpeg_writer::TestPattern({640, 480}), options));
+        platform::CancelFlag cancel;
+        cancel.Set();
+        for (const PictureRequest& request : {Whole(), Request(Mode::ShrinkToFit)}) {
+            const DecodedPicture picture = platform::DecodeJpeg(Path(file), request, &cancel);
+            EXPECT_TRUE(picture.cancelled);
+            EXPECT_FALSE(picture.Ok());
+            EXPECT_TRUE(picture.image.isNull());
         }
     }
 }
@@ -415,9 +573,9 @@ TEST(DamagedJpegs, TruncatedDataShowsWhatCouldBeRead) {
     for (const bool progressive : {false, true}) {
         JpegOptions options;
         options.progressive = progressive;
-        const QByteArray jpeg = fixtures::EncodeJpeg(fixtures::TestPattern(size), options);
+        const QByteArray jpeg = jpeg_writer::EncodeJpeg(jpeg_writer::TestPattern(size), options);
         const QString file = dir.filePath(QStringLiteral("truncated.jpg"));
-        fixtures::WriteFile(file, jpeg.left(jpeg.size() * 2 / 5));
+        jpeg_writer::WriteFile(file, jpeg.left(jpeg.size() * 2 / 5));
         const DecodedPicture whole = platform::DecodeJpeg(Path(file), Whole());
         ASSERT_TRUE(whole.Ok()) << whole.error.toStdString();
         EXPECT_EQ(whole.image.size(), size);
@@ -425,7 +583,7 @@ TEST(DamagedJpegs, TruncatedDataShowsWhatCouldBeRead) {
             // The rows before the cut are all there.
             const QRect top(0, 0, size.width(), size.height() / 5);
             EXPECT_LT(fixtures::MeanDifference(whole.image.copy(top),
-                                               fixtures::TestPattern(size).copy(top)),
+                                               jpeg_writer::TestPattern(size).copy(top)),
                       3.0);
         }
         for (const Mode mode : {Mode::ShrinkToFit, Mode::NaturalSize, Mode::Fit}) {
@@ -439,19 +597,23 @@ TEST(DamagedJpegs, TruncatedDataShowsWhatCouldBeRead) {
 // ---------------------------------------------------------------------------------------------
 // The picture control
 
+void Settle(platform::TImage& image);
+
 class PictureControl : public testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         large_ = dir_.filePath(QStringLiteral("large.jpg"));
         small_ = dir_.filePath(QStringLiteral("small.jpg"));
-        fixtures::WriteFile(large_, fixtures::EncodeJpeg(fixtures::TestPattern(LargeSize)));
-        fixtures::WriteFile(small_, fixtures::EncodeJpeg(fixtures::TestPattern(SmallSize)));
+        jpeg_writer::WriteFile(large_,
+                               jpeg_writer::EncodeJpeg(jpeg_writer::TestPattern(LargeSize)));
+        jpeg_writer::WriteFile(small_,
+                               jpeg_writer::EncodeJpeg(jpeg_writer::TestPattern(SmallSize)));
     }
 
     [[nodiscard]] QString Write(const char* name, const QByteArray& bytes) const {
         const QString file = dir_.filePath(QLatin1String(name));
-        fixtures::WriteFile(file, bytes);
+        jpeg_writer::WriteFile(file, bytes);
         return file;
     }
 
@@ -461,6 +623,7 @@ class PictureControl : public testing::Test {
     // What the control shows against the whole decode placed by the drawing rule.
     static void ExpectShownAsPlaced(platform::TImage& image, const QString& file,
                                     const PictureRequest& request) {
+        Settle(image);
         const DecodedPicture whole = platform::DecodeJpeg(Path(file), Whole());
         const platform::Placement placement = platform::PlaceInFrame(whole.natural, request);
         const QImage expected = platform::ScaleAndCut(whole.image, placement);
@@ -475,6 +638,11 @@ class PictureControl : public testing::Test {
     QString small_;
 };
 
+// Waits until the control shows what it was last asked for: its decodes run on its worker.
+void Settle(platform::TImage& image) {
+    ASSERT_TRUE(QTest::qWaitFor([&image] { return !image.Loading(); }, 30000));
+}
+
 void SetMode(platform::TImage& image, Mode mode) {
     image.SetProportional(mode == Mode::ShrinkToFit || mode == Mode::Fit);
     image.SetStretch(mode == Mode::Fit || mode == Mode::Fill);
@@ -486,6 +654,7 @@ TEST_F(PictureControl, ChangingTheDisplayModeDrawsThePictureAgain) {
     image.SetCenter(true);
     SetMode(image, Mode::ShrinkToFit);
     image.LoadFromFile(Path(large_));
+    Settle(image);
     EXPECT_EQ(image.PictureSize(), LargeSize);
     const struct {
         const char* what;
@@ -519,6 +688,8 @@ TEST_F(PictureControl, ResizingTheControlDrawsForTheNewFrame) {
     SetMode(image, Mode::ShrinkToFit);
     image.LoadFromFile(Path(large_));
     image.resize(Frame);
+    // A hidden control learns of its new size when it is next drawn, and is drawn again.
+    (void)Shown(image);
     ExpectShownAsPlaced(image, large_, Request(Mode::ShrinkToFit));
 }
 
@@ -528,6 +699,7 @@ TEST_F(PictureControl, FailedLoadKeepsThePictureShownBefore) {
     image.SetCenter(true);
     SetMode(image, Mode::ShrinkToFit);
     image.LoadFromFile(Path(large_));
+    Settle(image);
     const QImage before = Shown(image);
 
     const struct {
@@ -561,11 +733,11 @@ TEST_F(PictureControl, FailedLoadKeepsThePictureShownBefore) {
 }
 
 TEST_F(PictureControl, DecoderIsChosenByTheExtension) {
-    const QByteArray jpeg = fixtures::EncodeJpeg(fixtures::TestPattern(SmallSize));
+    const QByteArray jpeg = jpeg_writer::EncodeJpeg(jpeg_writer::TestPattern(SmallSize));
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    fixtures::TestPattern(SmallSize).save(&buffer, "PNG");
+    jpeg_writer::TestPattern(SmallSize).save(&buffer, "PNG");
     const struct {
         const char* name;
         const QByteArray& bytes;
@@ -576,6 +748,7 @@ TEST_F(PictureControl, DecoderIsChosenByTheExtension) {
         platform::TImage image;
         image.resize(Frame);
         image.LoadFromFile(Path(Write(f.name, f.bytes)));
+        Settle(image);
         EXPECT_EQ(image.PictureSize(), SmallSize);
         EXPECT_TRUE(image.HasPicture());
     }
@@ -587,6 +760,7 @@ TEST_F(PictureControl, AutoSizeTakesThePicturesSizeAndDrawsItWhole) {
     image.resize(168, 165);
     for (const QString& file : {large_, small_}) {
         image.LoadFromFile(Path(file));
+        Settle(image);
         const DecodedPicture whole = platform::DecodeJpeg(Path(file), Whole());
         EXPECT_EQ(image.size(), whole.natural);
         EXPECT_EQ(image.sizeHint(), whole.natural);
@@ -595,7 +769,7 @@ TEST_F(PictureControl, AutoSizeTakesThePicturesSizeAndDrawsItWhole) {
 }
 
 TEST_F(PictureControl, ArtworkIsDrawnAtItsSizeFromTheCorner) {
-    const QImage art = fixtures::TestPattern({100, 80});
+    const QImage art = jpeg_writer::TestPattern({100, 80});
     platform::TImage image;
     image.resize(50, 40);
     image.SetPicture(art);
@@ -609,12 +783,14 @@ TEST_F(PictureControl, ClearEmptiesTheControl) {
     image.resize(Frame);
     const QImage empty = Shown(image);
     image.LoadFromFile(Path(small_));
+    Settle(image);
     ASSERT_NE(Shown(image), empty);
     image.Clear();
     EXPECT_FALSE(image.HasPicture());
     EXPECT_TRUE(image.PictureSize().isEmpty());
     EXPECT_EQ(Shown(image), empty);
     SetMode(image, Mode::Fit); // nothing to draw again
+    EXPECT_FALSE(image.Loading());
     EXPECT_EQ(Shown(image), empty);
 }
 
@@ -640,6 +816,261 @@ TEST_F(PictureControl, WithoutPictureStillGetsTheMouse) {
     QTest::mouseMove(image, QPoint(20, 20));
     QTest::mouseMove(image, QPoint(30, 25));
     EXPECT_GE(moves.count(), before + 2);
+}
+
+TEST_F(PictureControl, ASupersededLoadIsNeverShown) {
+    platform::TImage image;
+    image.resize(Frame);
+    image.SetCenter(true);
+    SetMode(image, Mode::ShrinkToFit);
+    QSignalSpy finished(&image, &platform::TImage::LoadFinished);
+    // Both loads are asked for before any result can come back: the first one's is stale.
+    image.LoadFromFile(Path(large_));
+    image.LoadFromFile(Path(small_));
+    Settle(image);
+    // Anything still on its way has arrived by the time the worker is idle.
+    ASSERT_TRUE(QTest::qWaitFor([&image] { return image.DecodeWorker()->Idle(); }, 30000));
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(image.PictureSize(), SmallSize);
+    ExpectShownAsPlaced(image, small_, Request(Mode::ShrinkToFit));
+    const platform::WorkerCounts counts = image.DecodeWorker()->Counts();
+    EXPECT_EQ(counts.submitted, 2);
+    EXPECT_EQ(counts.delivered, 1);
+    EXPECT_EQ(counts.started, 1 + counts.cancelled);
+}
+
+TEST_F(PictureControl, APrefetchedPictureIsShownAtOnce) {
+    platform::TImage image;
+    image.resize(Frame);
+    image.SetCenter(true);
+    SetMode(image, Mode::ShrinkToFit);
+    image.SetCacheBytes(32 << 20);
+    image.Prefetch({Path(large_)});
+    ASSERT_TRUE(QTest::qWaitFor([&image] { return image.DecodeWorker()->Idle(); }, 30000));
+    image.LoadFromFile(Path(large_));
+    EXPECT_FALSE(image.Loading());
+    EXPECT_EQ(image.PictureSize(), LargeSize);
+    ExpectShownAsPlaced(image, large_, Request(Mode::ShrinkToFit));
+    // Another display mode is another request: decoded anew.
+    SetMode(image, Mode::Fit);
+    EXPECT_TRUE(image.Loading());
+    ExpectShownAsPlaced(image, large_, Request(Mode::Fit));
+    EXPECT_EQ(image.DecodeWorker()->Counts().delivered, 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The worker: jobs off the user-interface thread, results back on it
+
+void WaitIdle(const platform::Worker& worker) {
+    ASSERT_TRUE(QTest::qWaitFor([&worker] { return worker.Idle(); }, 30000));
+}
+
+// A job that runs until it is cancelled, saying when it has begun.
+auto RunUntilCancelled(std::atomic<bool>& began, int result) {
+    return [&began, result](const platform::CancelFlag& cancel) {
+        began = true;
+        while (!cancel.IsSet()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return result;
+    };
+}
+
+// Spins without handing over results, which only the event loop does.
+void WaitFor(const std::atomic<bool>& flag) {
+    while (!flag) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+TEST(Worker, RunsJobsOffThisThreadAndHandsResultsBackToIt) {
+    platform::Worker worker;
+    const std::thread::id here = std::this_thread::get_id();
+    std::thread::id ranOn;
+    std::thread::id deliveredOn;
+    int delivered = 0;
+    worker.Start(
+        [&ranOn](const platform::CancelFlag&) {
+            ranOn = std::this_thread::get_id();
+            return 42;
+        },
+        [&](int result) {
+            deliveredOn = std::this_thread::get_id();
+            delivered = result;
+        });
+    EXPECT_FALSE(worker.Idle());
+    WaitIdle(worker);
+    EXPECT_EQ(delivered, 42);
+    EXPECT_NE(ranOn, here);
+    EXPECT_EQ(deliveredOn, here);
+    const platform::WorkerCounts counts = worker.Counts();
+    EXPECT_EQ(counts.submitted, 1);
+    EXPECT_EQ(counts.started, 1);
+    EXPECT_EQ(counts.delivered, 1);
+    EXPECT_EQ(counts.cancelled, 0);
+}
+
+TEST(Worker, ANewJobInALaneCancelsTheOneRunning) {
+    platform::Worker worker;
+    platform::Lane lane(worker);
+    std::vector<int> delivered;
+    std::atomic<bool> began{false};
+    lane.Start(RunUntilCancelled(began, 1), [&delivered](int r) { delivered.push_back(r); });
+    WaitFor(began);
+    EXPECT_TRUE(lane.Busy());
+    lane.Start([](const platform::CancelFlag&) { return 2; },
+               [&delivered](int r) { delivered.push_back(r); });
+    WaitIdle(worker);
+    EXPECT_EQ(delivered, std::vector<int>{2});
+    EXPECT_FALSE(lane.Busy());
+    const platform::WorkerCounts counts = worker.Counts();
+    EXPECT_EQ(counts.started, 2);
+    EXPECT_EQ(counts.delivered, 1);
+    EXPECT_EQ(counts.cancelled, 1);
+}
+
+TEST(Worker, AResultThatArrivesAfterANewerJobStartedIsDropped) {
+    platform::Worker worker;
+    platform::Lane lane(worker);
+    std::vector<int> delivered;
+    std::atomic<bool> done{false};
+    lane.Start(
+        [&done](const platform::CancelFlag&) {
+            done = true;
+            return 1;
+        },
+        [&delivered](int r) { delivered.push_back(r); });
+    WaitFor(done); // the first result is on its way, not yet handed over
+    lane.Start([](const platform::CancelFlag&) { return 2; },
+               [&delivered](int r) { delivered.push_back(r); });
+    WaitIdle(worker);
+    EXPECT_EQ(delivered, std::vector<int>{2});
+    // Cancelled with nothing newer: nothing is handed over at all.
+    lane.Start([](const platform::CancelFlag&) { return 3; },
+               [&delivered](int r) { delivered.push_back(r); });
+    lane.Cancel();
+    WaitIdle(worker);
+    EXPECT_EQ(delivered, std::vector<int>{2});
+}
+
+TEST(Worker, RunsOneJobAtATimeAndNeverStartsOneCancelledWhileWaiting) {
+    platform::Worker worker;
+    std::atomic<int> running{0};
+    std::atomic<int> mostRunning{0};
+    std::atomic<bool> release{false};
+    std::atomic<bool> holding{false};
+    std::vector<int> delivered;
+    const auto job = [&](int result, bool hold) {
+        return [&, result, hold](const platform::CancelFlag&) {
+            const int now = ++running;
+            mostRunning = std::max(mostRunning.load(), now);
+            if (hold) {
+                holding = true;
+                WaitFor(release);
+            }
+            --running;
+            return result;
+        };
+    };
+    const auto keep = [&delivered](int r) { delivered.push_back(r); };
+    worker.Start(job(1, true), keep);
+    WaitFor(holding);
+    const std::shared_ptr<platform::CancelFlag> second = worker.Start(job(2, false), keep);
+    worker.Start(job(3, false), keep, 1); // higher priority: goes before the second
+    second->Set();
+    release = true;
+    WaitIdle(worker);
+    EXPECT_EQ(delivered, (std::vector<int>{1, 3}));
+    EXPECT_EQ(mostRunning, 1);
+    const platform::WorkerCounts counts = worker.Counts();
+    EXPECT_EQ(counts.submitted, 3);
+    EXPECT_EQ(counts.started, 2);
+}
+
+TEST(Worker, FinishWaitsForEveryJobAndHandsTheResultsOverAtOnce) {
+    platform::Worker worker;
+    std::vector<int> delivered;
+    for (int i = 1; i <= 3; ++i) {
+        worker.Start([i](const platform::CancelFlag&) { return i; },
+                     [&delivered](int r) { delivered.push_back(r); });
+    }
+    worker.Finish(); // no event loop runs here
+    EXPECT_EQ(delivered, (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(worker.Idle());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delivered.size(), 3U);
+}
+
+TEST(Worker, GoingAwayStopsTheJobRunningAndHandsNothingOver) {
+    std::atomic<bool> began{false};
+    bool delivered = false;
+    {
+        platform::Worker worker;
+        worker.Start(RunUntilCancelled(began, 1), [&delivered](int) { delivered = true; });
+        WaitFor(began);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(delivered);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The cache of decoded pictures
+
+[[nodiscard]] DecodedPicture Picture(QSize size) {
+    DecodedPicture picture;
+    picture.natural = size;
+    picture.image = QImage(size, QImage::Format_RGB32);
+    return picture;
+}
+
+[[nodiscard]] platform::PictureKey Key(const char* path) {
+    platform::PictureKey key;
+    key.path = path;
+    key.request = Request(Mode::ShrinkToFit);
+    return key;
+}
+
+TEST(PictureCache, KeepsTheRecentlyUsedWithinItsBudget) {
+    const qint64 one = Picture({100, 100}).image.sizeInBytes();
+    platform::PictureCache cache(3 * one);
+    for (const char* path : {"a", "b", "c"}) {
+        cache.Insert(Key(path), Picture({100, 100}));
+    }
+    ASSERT_NE(cache.Find(Key("a")), nullptr); // a is now the most recently used
+    cache.Insert(Key("d"), Picture({100, 100}));
+    EXPECT_EQ(cache.Find(Key("b")), nullptr);
+    for (const char* path : {"a", "c", "d"}) {
+        EXPECT_NE(cache.Find(Key(path)), nullptr) << path;
+    }
+    EXPECT_EQ(cache.Bytes(), 3 * one);
+
+    // Larger than the whole budget, or failed: not kept, nothing dropped for it.
+    cache.Insert(Key("e"), Picture({200, 200}));
+    DecodedPicture failed = Picture({10, 10});
+    failed.error = QStringLiteral("JPEG error #1");
+    cache.Insert(Key("f"), failed);
+    EXPECT_EQ(cache.Find(Key("e")), nullptr);
+    EXPECT_EQ(cache.Find(Key("f")), nullptr);
+    EXPECT_EQ(cache.Count(), 3);
+    cache.SetBudget(one);
+    EXPECT_EQ(cache.Count(), 1);
+    EXPECT_EQ(cache.Bytes(), one);
+}
+
+TEST(PictureCache, AKeyNamesTheFileAsItIsAndTheRequest) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("a.jpg"));
+    jpeg_writer::WriteFile(file, "first");
+    const auto before = platform::KeyOf(Path(file), Request(Mode::ShrinkToFit));
+    ASSERT_TRUE(before.has_value());
+    EXPECT_EQ(before, platform::KeyOf(Path(file), Request(Mode::ShrinkToFit)));
+    EXPECT_NE(before, platform::KeyOf(Path(file), Request(Mode::Fit)));
+    EXPECT_NE(before, platform::KeyOf(Path(file), OnScreen(Request(Mode::ShrinkToFit), 2)));
+    jpeg_writer::WriteFile(file, "second, longer");
+    EXPECT_NE(before, platform::KeyOf(Path(file), Request(Mode::ShrinkToFit)));
+    EXPECT_FALSE(platform::KeyOf(Path(dir.filePath(QStringLiteral("missing.jpg"))),
+                                 Request(Mode::ShrinkToFit)));
+    EXPECT_FALSE(platform::KeyOf(Path(dir.path()), Request(Mode::ShrinkToFit)));
 }
 
 } // namespace

@@ -33,8 +33,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-using robustness::JpegColor;
-using robustness::JpegPicture;
+using jpeg_writer::JpegColors;
 
 namespace {
 
@@ -64,10 +63,21 @@ struct Browser : TestBrowser {
     void Tab(int tab) {
         platform::Guarded([this, tab] { form.ppunktClick(tab); });
     }
-    // The viewer as it becomes active, reading `path` (a collection path text).
+    // The viewer as it becomes active, reading `path` (a collection path text), until its
+    // picture is decoded.
     void View(const std::string& path) {
         viewer->SetPathSource([path] { return path; });
         platform::Guarded([this] { viewer->FormActivate(); });
+        // A busy cursor while the picture is read, whatever comes of it.
+        QCOMPARE(viewer->cursor().shape(),
+                 viewer->Image1->Loading() ? Qt::BusyCursor : Qt::ArrowCursor);
+        QVERIFY(Settled());
+        QCOMPARE(viewer->cursor().shape(), Qt::ArrowCursor);
+    }
+    // A key, and the preview it asks for decoded.
+    void KeyAndSettle(int key) {
+        Key(key);
+        QVERIFY(Settled());
     }
     [[nodiscard]] QStringList RowTexts() const {
         QStringList rows;
@@ -648,15 +658,14 @@ void RobustnessTests::pictures_data() {
     QTest::addColumn<QColor>("color"); // expected in the picture's lower right quarter
     QTest::addColumn<bool>("large");   // the viewer may take the whole picture's pixels
 
-    const auto small = [](const QColor& fill, JpegColor color = JpegColor::Rgb,
+    const auto small = [](const QColor& fill, JpegColors colors = JpegColors::YCbCr,
                           bool progressive = false, const QByteArray& exif = {}) {
-        JpegPicture wanted;
-        wanted.size = QSize(160, 120);
-        wanted.fill = fill;
-        wanted.color = color;
-        wanted.progressive = progressive;
-        wanted.exif = exif;
-        return robustness::EncodeJpeg(wanted);
+        jpeg_writer::JpegOptions options;
+        options.colors = colors;
+        options.progressive = progressive;
+        options.exif = exif;
+        const QSize size(160, 120);
+        return jpeg_writer::EncodeJpegRows(size, jpeg_writer::QuarterPattern(size, fill), options);
     };
     const QColor teal = QColor(Qt::darkCyan);
     const QColor red(Qt::red);
@@ -713,40 +722,41 @@ void RobustnessTests::pictures_data() {
          .fixture = "claims.jpg",
          .make =
              [=] {
-                 return robustness::WithClaimedSize(plain, {60000, 60000});
+                 return jpeg_writer::WithClaimedSize(plain, {60000, 60000});
              },
          .error = tooLarge},
         {.name = "header claims 0 rows",
          .fixture = "no-rows.jpg",
          .make =
              [=] {
-                 return robustness::WithClaimedSize(plain, {160, 0});
+                 return jpeg_writer::WithClaimedSize(plain, {160, 0});
              },
          .error = JpegError(JERR_EMPTY_IMAGE)},
         {.name = "12000 x 9000",
          .fixture = "large.jpg",
          .make =
              [] {
-                 JpegPicture wanted;
-                 wanted.size = QSize(12000, 9000);
-                 wanted.quality = 40;
-                 return robustness::EncodeJpeg(wanted);
+                 const QSize size(12000, 9000);
+                 jpeg_writer::JpegOptions options;
+                 options.quality = 40;
+                 return jpeg_writer::EncodeJpegRows(
+                     size, jpeg_writer::QuarterPattern(size, Qt::darkCyan), options);
              },
          .size = {12000, 9000},
          .large = true},
         {.name = "CMYK",
          .fixture = "cmyk.jpg",
-         .make = [=] { return small(red, JpegColor::Cmyk); },
+         .make = [=] { return small(red, JpegColors::AdobeCmyk); },
          .size = {160, 120},
          .color = red},
         {.name = "grayscale",
          .fixture = "gray.jpg",
-         .make = [=] { return small(gray, JpegColor::Gray); },
+         .make = [=] { return small(gray, JpegColors::Gray); },
          .size = {160, 120},
          .color = gray},
         {.name = "progressive",
          .fixture = "progressive.jpg",
-         .make = [=] { return small(teal, JpegColor::Rgb, true); },
+         .make = [=] { return small(teal, JpegColors::YCbCr, true); },
          .size = {160, 120},
          .color = teal},
         {.name = "arithmetic coded",
@@ -757,7 +767,8 @@ void RobustnessTests::pictures_data() {
          .error = JpegError(JERR_BAD_PRECISION)},
         {.name = "EXIF, orientation 6",
          .fixture = "exif.jpg",
-         .make = [=] { return small(teal, JpegColor::Rgb, false, robustness::ExifOrientation(6)); },
+         .make =
+             [=] { return small(teal, JpegColors::YCbCr, false, jpeg_writer::ExifOrientation(6)); },
          .size = {160, 120},
          .color = teal},
     };
@@ -812,8 +823,9 @@ void RobustnessTests::pictures() {
             b.Tab(2);
             QCOMPARE(b.form.CurrentCategory(), 5);
         }
+        QVERIFY(b.Settled());
         QCOMPARE(b.form.ImageShot->PictureSize(), QSize(200, 100));
-        const qint64 growth = PeakGrowth([&] { b.Key(Qt::Key_Down); });
+        const qint64 growth = PeakGrowth([&] { b.KeyAndSettle(Qt::Key_Down); });
         QVERIFY2(growth >= 0 && growth < 200 * MB,
                  qPrintable(QString::number(growth / MB) + " MB"));
         if (!previewError.isEmpty()) {
@@ -833,7 +845,7 @@ void RobustnessTests::pictures() {
             QCOMPARE(b.HighlightedSlots(), QList<int>{2});
         }
         // The program goes on.
-        b.Key(Qt::Key_Down);
+        b.KeyAndSettle(Qt::Key_Down);
         QCOMPARE(b.errors, QStringList());
         QCOMPARE(b.form.ImageShot->PictureSize(), QSize(150, 90));
         QCOMPARE(b.HighlightedSlots(), QList<int>{3});
@@ -976,12 +988,11 @@ void SoakTest::soak() {
     }
     c.WriteCatalogue(lines);
     for (int k = 0; k < Pictures; ++k) {
-        JpegPicture wanted;
-        wanted.size = QSize(1600 + 8 * k, 1200);
-        wanted.fill = QColor::fromHsv(k * 360 / Pictures, 200, 200);
-        wanted.texture = true;
-        c.WriteBytes(QStringLiteral("Data/pictures/p%1/foto.jpg").arg(k),
-                     robustness::EncodeJpeg(wanted));
+        const QSize size(1600 + 8 * k, 1200);
+        const QColor fill = QColor::fromHsv(k * 360 / Pictures, 200, 200);
+        c.WriteBytes(
+            QStringLiteral("Data/pictures/p%1/foto.jpg").arg(k),
+            jpeg_writer::EncodeJpegRows(size, jpeg_writer::QuarterPattern(size, fill, true), {}));
     }
     for (const auto& [category, count] : {std::pair{QStringLiteral("classical midis"), Items},
                                           std::pair{QStringLiteral("Folk MIDI"), 50}}) {
@@ -1015,7 +1026,12 @@ void SoakTest::soak() {
     for (int pass = 1; pass <= Passes; ++pass) {
         b.Key(Qt::Key_Home, Qt::ControlModifier);
         for (int row = 1; row < Items; ++row) {
-            b.Key(Qt::Key_Down);
+            // Every other step is superseded before its decode is shown, as when a key is held.
+            if (row % 2 == 0) {
+                b.KeyAndSettle(Qt::Key_Down);
+            } else {
+                b.Key(Qt::Key_Down);
+            }
             if (row % TabSwitchEvery == 0) {
                 // Away to the other tab for a few steps, then back to where the walk was: the
                 // list starts at its top again, so the scroll bar and a click bring the row back.
@@ -1036,6 +1052,7 @@ void SoakTest::soak() {
             }
         }
         QCOMPARE(b.form.LabelAbout->toolTip(), "Desc " + Num(Items - 1, 4));
+        QVERIFY(b.Settled());
         QCOMPARE(b.form.ImageShot->PictureSize(), QSize(1600 + 8 * ((Items - 1) % Pictures), 1200));
         robustness::SettleMemory();
         atEnd = held();

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Collection.h"
 #include "Label.h"
+#include "Picture.h"
 #include "StringGrid.h"
 #include "Unit1Tulix.h"
 #include "Unit2Tulix.h"
@@ -35,6 +36,12 @@ struct TestBrowser {
     TestBrowser(const TestBrowser&) = delete;
     TestBrowser& operator=(const TestBrowser&) = delete;
 
+    // Waits until the preview and the viewer show what they were last asked for: their pictures
+    // are decoded in the background.
+    [[nodiscard]] bool Settled(int timeoutMs = 30000) const {
+        return QTest::qWaitFor(
+            [this] { return !form.ImageShot->Loading() && !viewer->Image1->Loading(); }, timeoutMs);
+    }
     [[nodiscard]] const platform::ListModel& Model() const {
         return form.bsSkinStringGrid1->Model();
     }

@@ -1,10 +1,9 @@
 #include "Collection.h"
 
 #include "Encoding.h"
+#include "JpegWriter.h"
 
 #include <QFile>
-#include <QImage>
-#include <QPainter>
 #include <system_error>
 
 const QStringList Collection::CatalogueFiles{"dbsoft.mob", "dbjava.mob", "dbinstruktion.mob",
@@ -67,14 +66,7 @@ void Collection::WriteCatalogue(const QStringList& items) {
 }
 
 void Collection::WriteJpeg(const QString& path, QSize size, const QColor& color) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(color);
-    QPainter painter(&image);
-    painter.fillRect(QRect(QPoint(0, 0), size / 2), Qt::white);
-    painter.end();
-    const QString full = dir_.filePath(path);
-    QDir().mkpath(QFileInfo(full).path());
-    image.save(full, "JPEG", 90);
+    WriteBytes(path, jpeg_writer::EncodeJpegRows(size, jpeg_writer::QuarterPattern(size, color)));
 }
 
 void Collection::Remove(const QString& path) {

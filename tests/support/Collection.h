@@ -25,6 +25,7 @@ class Collection {
     // The eight DB files: the menu of 40 numbered captions ("S1", "S1T1" ...), the two about
     // texts and `items` as catalogue lines spread over the five catalogue files in turn.
     void WriteCatalogue(const QStringList& items);
+    // `color` with a white top-left quarter (jpeg_writer::QuarterPattern).
     void WriteJpeg(const QString& path, QSize size, const QColor& color = Qt::darkCyan);
     void WriteBytes(const QString& path, const QByteArray& bytes);
     void Remove(const QString& path);

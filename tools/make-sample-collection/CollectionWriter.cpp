@@ -1,7 +1,7 @@
 #include "CollectionWriter.h"
 
 #include "Cp1251.h"
-#include "JpegFile.h"
+#include "JpegWriter.h"
 #include "PictureArt.h"
 #include "SampleCatalogue.h"
 
@@ -23,6 +23,15 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int Quality = 85;
+
+// A baseline JPEG with optimised coding, as a camera's or an editor's would be.
+void WriteJpeg(const fs::path& path, const QImage& picture, int quality) {
+    jpeg_writer::JpegOptions options;
+    options.quality = quality;
+    options.optimizeCoding = true;
+    jpeg_writer::WriteFile(QString::fromStdString(path.string()),
+                           jpeg_writer::EncodeJpeg(picture, options));
+}
 
 void WriteBytes(const fs::path& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

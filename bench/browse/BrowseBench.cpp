@@ -1,0 +1,309 @@
+// Down keys posted to the real main window from a timer, at 30 and at 100 a second, through a
+// category of 12-megapixel photographs, against one bare 1/8-scale decode of such a photograph.
+#include "Application.h"
+#include "Assets.h"
+#include "BareDecode.h"
+#include "Encoding.h"
+#include "JpegWriter.h"
+#include "Picture.h"
+#include "StringGrid.h"
+#include "Unit1Tulix.h"
+#include "Unit2Tulix.h"
+#include "Worker.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <map>
+#include <vector>
+
+namespace {
+
+constexpr QSize Photo(4000, 3000);
+constexpr int Photos = 4;  // distinct files; the items' folders are links to them
+constexpr int Items = 200; // in category 1
+constexpr int Keys = 60;   // in one burst
+constexpr int Grain = 14;  // a photograph's fine detail: about 2.5 MB a file
+constexpr int Quality = 86;
+
+QString root;       // the collection
+QString firstPhoto; // one of the photographs, for the bare decode
+std::map<std::string, double> figures;
+
+void WriteDb(const QString& name, const QByteArray& bytes) {
+    QFile file(root + QStringLiteral("/DB/") + name);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(bytes);
+    }
+}
+
+void MakeCollection(const QString& at) {
+    root = at;
+    QDir dir(root);
+    dir.mkpath(QStringLiteral("DB"));
+    QByteArray items;
+    for (int i = 0; i < Items; ++i) {
+        items +=
+            QStringLiteral("1@Photo %1@f%1@Taken on day %1\n").arg(i, 3, 10, QChar('0')).toUtf8();
+    }
+    WriteDb(QStringLiteral("dbsoft.mob"), items);
+    for (const char* name : {"dbjava.mob", "dbinstruktion.mob", "dbMIDI.mob", "dbArticles.mob",
+                             "Menu.mob", "AboutManual.mob", "AboutMIDI.mob"}) {
+        WriteDb(QLatin1String(name), {});
+    }
+    jpeg_writer::JpegOptions options;
+    options.quality = Quality;
+    qint64 bytes = 0;
+    for (int p = 0; p < Photos; ++p) {
+        const QString folder = root + QStringLiteral("/Photos/p%1").arg(p);
+        dir.mkpath(folder);
+        const QByteArray jpeg =
+            jpeg_writer::EncodeJpeg(jpeg_writer::TestPattern(Photo, Grain + p), options);
+        jpeg_writer::WriteFile(folder + QStringLiteral("/pic1.jpg"), jpeg);
+        bytes += jpeg.size();
+    }
+    firstPhoto = root + QStringLiteral("/Photos/p0/pic1.jpg");
+    dir.mkpath(QStringLiteral("Data/Java/Data"));
+    for (int i = 0; i < Items; ++i) {
+        QFile::link(root + QStringLiteral("/Photos/p%1").arg(i % Photos),
+                    root + QStringLiteral("/Data/Java/Data/f%1").arg(i, 3, 10, QChar('0')));
+    }
+    std::printf("%d photographs of %d x %d, %.2f MB each on average\n", Photos, Photo.width(),
+                Photo.height(), double(bytes) / Photos / 1e6);
+}
+
+// Notes when the preview frame is painted after its picture changed.
+class PaintWatch : public QObject {
+  public:
+    explicit PaintWatch(platform::TImage* image) : image_(image) {
+        image->installEventFilter(this);
+        QObject::connect(image, &platform::TImage::LoadFinished, this,
+                         [this](bool) { shown_ = true; });
+    }
+    void Reset() {
+        shown_ = false;
+        painted_ = false;
+    }
+    // The picture last asked for is shown and painted; the clock when it was.
+    [[nodiscard]] bool Painted() const { return painted_ && !image_->Loading(); }
+    [[nodiscard]] qint64 PaintedAt() const { return paintedAt_; }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && shown_) {
+            painted_ = true;
+            paintedAt_ = clock.nsecsElapsed();
+        }
+        return false;
+    }
+
+  public:
+    QElapsedTimer clock;
+
+  private:
+    platform::TImage* image_;
+    bool shown_ = false;
+    bool painted_ = false;
+    qint64 paintedAt_ = 0;
+};
+
+// The processor time this thread has used: what a key costs the user-interface thread, whatever
+// else the machine is doing.
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+void RunUntil(const std::function<bool()>& done) {
+    while (!done()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+}
+
+void SendDown(TForm1& form) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.bsSkinStringGrid1, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.bsSkinStringGrid1, &release);
+}
+
+// The window shown as the program shows it, settled on its first item.
+struct Window {
+    TForm1 form;
+    PaintWatch watch{form.ImageShot};
+    Window() {
+        auto* viewer = new TForm2(&form);
+        form.SetViewer(viewer);
+        form.show();
+        RunUntil([this] { return form.CurrentSection() == 1 && !form.ImageShot->Loading(); });
+        Settle();
+    }
+    // Until every decode, prefetches included, has come back.
+    void Settle() const {
+        RunUntil([this] { return form.ImageShot->DecodeWorker()->Idle(); });
+    }
+};
+
+void BM_BareEighthDecode(benchmark::State& state) {
+    platform::PictureRequest request;
+    request.frame = QSize(292, 217); // shrink-to-fit: the 1/8 scale covers 289 × 217
+    std::vector<unsigned char> pixels;
+    for (auto _ : state) {
+        BareDecode(firstPhoto.toStdString(), request, pixels);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void BM_HoldDown(benchmark::State& state) {
+    const int perSecond = int(state.range(0));
+    std::vector<double> keyMs;
+    std::vector<double> keyCpuMs;
+    std::vector<double> settleMs;
+    platform::WorkerCounts total;
+    for (auto _ : state) {
+        Window window;
+        const platform::WorkerCounts before = window.form.ImageShot->DecodeWorker()->Counts();
+        window.watch.clock.start();
+        int sent = 0;
+        qint64 lastKeyAt = 0;
+        QTimer timer;
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (sent == Keys) {
+                return;
+            }
+            if (sent == Keys - 1) {
+                window.watch.Reset();
+            }
+            const qint64 start = window.watch.clock.nsecsElapsed();
+            const double cpuStart = ThreadCpuMs();
+            SendDown(window.form);
+            keyCpuMs.push_back(ThreadCpuMs() - cpuStart);
+            const qint64 end = window.watch.clock.nsecsElapsed();
+            keyMs.push_back(double(end - start) / 1e6);
+            lastKeyAt = start;
+            ++sent;
+        });
+        timer.start(1000 / perSecond);
+        RunUntil([&] { return sent == Keys && window.watch.Painted(); });
+        timer.stop();
+        settleMs.push_back(double(window.watch.PaintedAt() - lastKeyAt) / 1e6);
+        window.Settle();
+        const platform::WorkerCounts after = window.form.ImageShot->DecodeWorker()->Counts();
+        total.submitted += after.submitted - before.submitted;
+        total.started += after.started - before.started;
+        total.delivered += after.delivered - before.delivered;
+        total.cancelled += after.cancelled - before.cancelled;
+        if (window.form.bsSkinStringGrid1->Model().Row() != Keys) {
+            state.SkipWithError("the selection did not follow the keys");
+        }
+    }
+    const auto runs = double(state.iterations());
+    state.counters["key_median_ms"] = Median(keyMs);
+    state.counters["key_max_ms"] = *std::max_element(keyMs.begin(), keyMs.end());
+    state.counters["key_cpu_median_ms"] = Median(keyCpuMs);
+    state.counters["key_cpu_max_ms"] = *std::max_element(keyCpuMs.begin(), keyCpuMs.end());
+    state.counters["settle_ms"] = Median(settleMs);
+    state.counters["decodes_started"] = total.started / runs;
+    state.counters["decodes_finished"] = total.delivered / runs;
+    state.counters["decodes_cancelled"] = total.cancelled / runs;
+    figures["key_median_" + std::to_string(perSecond)] = Median(keyMs);
+    figures["key_max_" + std::to_string(perSecond)] = *std::max_element(keyMs.begin(), keyMs.end());
+    figures["key_cpu_median_" + std::to_string(perSecond)] = Median(keyCpuMs);
+    figures["key_cpu_max_" + std::to_string(perSecond)] =
+        *std::max_element(keyCpuMs.begin(), keyCpuMs.end());
+    figures["settle_" + std::to_string(perSecond)] = Median(settleMs);
+}
+
+// One Down to a neighbour whose preview was decoded while the selection rested: from the key to
+// its picture painted.
+void BM_DownToPrefetchedNeighbour(benchmark::State& state) {
+    Window window;
+    std::vector<double> ms;
+    for (auto _ : state) {
+        window.Settle();
+        window.watch.Reset();
+        window.watch.clock.start();
+        SendDown(window.form);
+        RunUntil([&] { return window.watch.Painted(); });
+        ms.push_back(double(window.watch.PaintedAt()) / 1e6);
+    }
+    state.counters["median_ms"] = Median(ms);
+    figures["neighbour"] = Median(ms);
+}
+
+// The bare decode last, when the files and the machine are warm: the first decodes after the
+// photographs are written are the slowest of the run.
+BENCHMARK(BM_HoldDown)->Arg(30)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DownToPrefetchedNeighbour)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareEighthDecode)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// Keeps the bare decode's time per iteration for the ratios.
+class Reporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.benchmark_name().find("BareEighthDecode") != std::string::npos &&
+                !run.error_occurred) {
+                bareMs = run.GetAdjustedRealTime(); // in the benchmark's unit, milliseconds
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double bareMs = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    platform::Application application(argc, argv);
+    cb_init_assets();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    QTemporaryDir collection;
+    MakeCollection(collection.path());
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(root);
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    QDir::setCurrent(previous);
+
+    const double bare = reporter.bareMs;
+    std::printf("\nBare 1/8-scale decode of one photograph: %.1f ms\n", bare);
+    for (const int rate : {30, 100}) {
+        const std::string r = std::to_string(rate);
+        if (figures.count("settle_" + r) == 0) {
+            continue;
+        }
+        std::printf("%3d keys/s: one key %.2f ms median, %.2f ms max (target <= 2; processor "
+                    "time of the window's thread %.2f ms median, %.2f ms max); last key to final "
+                    "preview painted %.1f ms = %.2f x bare decode (target <= 1.5)\n",
+                    rate, figures["key_median_" + r], figures["key_max_" + r],
+                    figures["key_cpu_median_" + r], figures["key_cpu_max_" + r],
+                    figures["settle_" + r], bare > 0 ? figures["settle_" + r] / bare : 0.0);
+    }
+    if (figures.count("neighbour") != 0 && bare > 0) {
+        std::printf("Down to a prefetched neighbour: %.2f ms = %.3f x bare decode (target <= "
+                    "0.1)\n",
+                    figures["neighbour"], figures["neighbour"] / bare);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

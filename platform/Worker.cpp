@@ -1,0 +1,121 @@
+#include "Worker.h"
+
+#include "Application.h"
+
+#include <algorithm>
+
+namespace platform {
+
+Worker::Worker(QObject* parent) : QObject(parent) {}
+
+Worker::~Worker() {
+    // Jobs still waiting are dropped; the one running stops at its next look at its flag. Its
+    // result is never handed over: a posted hand-over goes with this object.
+    for (const std::shared_ptr<CancelFlag>& flag : live_) {
+        flag->Set();
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+        waiting_.clear();
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+WorkerCounts Worker::Counts() const {
+    const std::lock_guard lock(mutex_);
+    return {submitted_, started_, delivered_, cancelled_};
+}
+
+void Worker::Post(Task task, std::shared_ptr<CancelFlag> flag, int priority) {
+    ++pending_;
+    live_.push_back(flag);
+    {
+        const std::lock_guard lock(mutex_);
+        ++submitted_;
+        // After every job of the same or a higher priority.
+        const auto at = std::find_if(waiting_.begin(), waiting_.end(), [priority](const Job& job) {
+            return job.priority < priority;
+        });
+        waiting_.insert(at, Job{std::move(task), std::move(flag), priority});
+    }
+    wake_.notify_one();
+    if (!thread_.joinable()) {
+        thread_ = std::thread([this] { Run(); });
+    }
+}
+
+void Worker::Run() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+            if (stopping_) {
+                return;
+            }
+            job = std::move(waiting_.front());
+            waiting_.erase(waiting_.begin());
+            running_ = true;
+        }
+        Done done{job.flag, false, {}};
+        if (!job.flag->IsSet()) {
+            done.began = true;
+            {
+                const std::lock_guard lock(mutex_);
+                ++started_;
+            }
+            try {
+                done.deliver = job.task(*job.flag);
+            } catch (...) {
+                done.deliver = nullptr; // a job that fails has nothing to hand over
+            }
+        }
+        job = {}; // the job's own state goes here, on its thread
+        bool first = false;
+        {
+            const std::lock_guard lock(mutex_);
+            if (stopping_) {
+                return;
+            }
+            first = done_.empty();
+            done_.push_back(std::move(done));
+            running_ = false;
+        }
+        finished_.notify_all();
+        if (first) {
+            QMetaObject::invokeMethod(this, &Worker::Drain, Qt::QueuedConnection);
+        }
+    }
+}
+
+void Worker::Finish() {
+    {
+        std::unique_lock lock(mutex_);
+        finished_.wait(lock, [this] { return waiting_.empty() && !running_; });
+    }
+    Drain();
+}
+
+void Worker::Drain() {
+    std::vector<Done> done;
+    {
+        const std::lock_guard lock(mutex_);
+        done.swap(done_);
+    }
+    for (Done& d : done) {
+        --pending_;
+        std::erase(live_, d.flag);
+        if (d.deliver && !d.flag->IsSet()) {
+            ++delivered_;
+            Guarded(d.deliver);
+        } else if (d.began) {
+            ++cancelled_;
+        }
+    }
+}
+
+} // namespace platform
