@@ -3,6 +3,7 @@
 #include "Application.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace platform {
 
@@ -71,7 +72,11 @@ void Worker::Run() {
             try {
                 done.deliver = job.task(*job.flag);
             } catch (...) {
-                done.deliver = nullptr; // a job that fails has nothing to hand over
+                // A job that fails (out of memory, say) is reported where results are handed
+                // over, as a failing handler is: in the error box, on the user-interface thread.
+                done.deliver = [failure = std::current_exception()] {
+                    std::rethrow_exception(failure);
+                };
             }
         }
         job = {}; // the job's own state goes here, on its thread

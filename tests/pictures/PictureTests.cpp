@@ -1,3 +1,4 @@
+#include "Application.h"
 #include "Jpeg.h"
 #include "JpegFixtures.h"
 #include "JpegWriter.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -910,6 +912,20 @@ TEST(Worker, RunsJobsOffThisThreadAndHandsResultsBackToIt) {
     EXPECT_EQ(counts.cancelled, 0);
 }
 
+TEST(Worker, AJobThatFailsIsReportedWhereResultsAreHandedOver) {
+    QStringList errors;
+    platform::Application::Instance()->SetErrorSink([&errors](const QString& m) { errors << m; });
+    const auto restore = qScopeGuard([] { platform::Application::Instance()->SetErrorSink({}); });
+    platform::Worker worker;
+    bool delivered = false;
+    worker.Start(
+        [](const platform::CancelFlag&) -> int { throw std::runtime_error("disc unreadable"); },
+        [&delivered](int) { delivered = true; });
+    WaitIdle(worker);
+    EXPECT_FALSE(delivered);
+    EXPECT_EQ(errors, QStringList{QStringLiteral("disc unreadable")});
+}
+
 TEST(Worker, ANewJobInALaneCancelsTheOneRunning) {
     platform::Worker worker;
     platform::Lane lane(worker);
@@ -1076,7 +1092,7 @@ TEST(PictureCache, AKeyNamesTheFileAsItIsAndTheRequest) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    platform::Application app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
