@@ -24,6 +24,11 @@ struct PathText {
 };
 
 PathText Parse(std::string_view path1251) {
+    // A path reaches the system as a C string, here as on Windows: a text with a NUL byte names
+    // what stands before it. Kept whole, the bytes after it would be dropped by every system
+    // call but not by the lookup's own steps ("x\0\.."), and the file found would not be the
+    // file opened.
+    path1251 = path1251.substr(0, path1251.find('\0'));
     const std::string utf8 = Utf8From1251(path1251);
     PathText text;
     text.absolute = !utf8.empty() && (utf8.front() == '\\' || utf8.front() == '/');

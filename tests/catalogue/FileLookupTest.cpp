@@ -102,6 +102,19 @@ TEST_F(FileLookupTest, ParentComponentNamesTheParentFolder) {
     EXPECT_EQ(catalogue::HostPath("..\\Data\\Soft", base), base / "../Data/Soft");
 }
 
+// As on Windows, which takes a path as a C string, a folder text with a NUL byte names what
+// stands before the NUL; every lookup and the path the shell is given agree on it.
+TEST_F(FileLookupTest, TextEndsAtItsFirstNulByte) {
+    const fs::path& root = dir_.Path();
+    using namespace std::string_literals;
+    const std::string folder = ".\\Data\\Soft\\\0zz..\\..\\Soft\\Prog One"s;
+    EXPECT_EQ(catalogue::FindFolder(folder, root), root / "Data/Soft");
+    EXPECT_EQ(catalogue::HostPath(folder, root), root / "Data/Soft");
+    const std::string file = ".\\Data\\plain\0\\..\\Soft"s;
+    EXPECT_TRUE(catalogue::FileExists(file, root));
+    EXPECT_FALSE(catalogue::FolderExists(file, root));
+}
+
 // Names on disc in the legacy code pages, as copies of Windows discs and unpacked archives have
 // them: "Гонки" in Windows-1251 bytes, "Шахматы" and "Снимок.jpg" in CP866 bytes.
 constexpr const char* GonkiCp1251 = "\xC3\xEE\xED\xEA\xE8";
