@@ -4,6 +4,7 @@
 #include "Accessible.h"
 #include "Application.h"
 #include "CategoryTable.h"
+#include "Collation.h"
 #include "Encoding.h"
 #include "FileLookup.h"
 #include "Label.h"
@@ -117,6 +118,20 @@ TForm1::TForm1(QWidget* parent)
     setFixedSize(800, 600);
     move(124, 102);
     setFont(platform::UiFont(11));
+    // The collation of the environment's locale is built from its rules while the window is.
+    collation_ = std::make_unique<platform::Worker>();
+    collation_->Start(
+        [locale = catalogue::CollationLocaleName()](const platform::CancelFlag&) {
+            try {
+                return std::make_shared<const catalogue::LineCollator>(locale);
+            } catch (const std::runtime_error&) {
+                // ICU without collation data: the start-up routine's own attempt reports it.
+                return std::shared_ptr<const catalogue::LineCollator>();
+            }
+        },
+        [this](std::shared_ptr<const catalogue::LineCollator> built) {
+            collator_ = std::move(built);
+        });
     // The two large pieces of artwork are decoded beside the building of the controls, which
     // makes the window come up sooner.
     const qreal ratio = qApp->devicePixelRatio();
@@ -466,8 +481,14 @@ void TForm1::RelayoutTabs() {
 // Start-up
 
 void TForm1::LoadCatalogue() {
+    collation_->Finish();
+    // The locale is the environment's at the load: a collation built for another is not used.
+    const std::string locale = catalogue::CollationLocaleName();
+    if (!collator_ || collator_->Locale() != catalogue::IcuLocaleId(locale)) {
+        collator_ = std::make_shared<const catalogue::LineCollator>(locale);
+    }
     catalogue_ = {};
-    catalogue::LoadCatalogue(catalogue_, {});
+    catalogue::LoadCatalogue(catalogue_, {}, *collator_);
 }
 
 void TForm1::FormActivate() {

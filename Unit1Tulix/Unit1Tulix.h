@@ -12,6 +12,10 @@
 class QScrollArea;
 class TForm2;
 
+namespace catalogue {
+class LineCollator;
+}
+
 namespace platform {
 class TImage;
 class TLabel;
@@ -21,6 +25,7 @@ class TShape;
 class TStringGrid;
 class TTimer;
 class Shell;
+class Worker;
 } // namespace platform
 
 // The main window: a fixed 800 x 600 borderless window that browses the catalogue of the
@@ -130,6 +135,11 @@ class TForm1 : public QWidget {
     void UpdateFullPicturePath();
 
     catalogue::Catalogue catalogue_;
+    // The order of the catalogue's lines, built beside the window (building it from its rules
+    // takes a while) for the start-up routine's load.
+    std::shared_ptr<const catalogue::LineCollator> collator_;
+    std::unique_ptr<platform::Worker> collation_; // gone before what it hands over to
+
     form1::Navigation navigation_{catalogue_};
     int selectedSlot_ = 0;
     std::string lastPreviewPath_;

@@ -7,18 +7,23 @@
 
 #include <QTimer>
 
-// The browser as main() starts it, quitting once its first frame with the first preview is painted
-// (the preview is decoded by its worker while the window comes up).
+// The browser as main() starts it, quitting once its first frame is painted: the window with the
+// catalogue on it, or with CB_STARTUP_UNTIL=preview the first frame that also shows the first
+// preview (decoded by its worker while the window comes up).
 namespace {
 class FirstFrame : public QObject {
   public:
-    explicit FirstFrame(TForm1* form) : form_(form) {}
+    explicit FirstFrame(TForm1* form)
+        : form_(form), untilPreview_(qgetenv("CB_STARTUP_UNTIL") == "preview") {}
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !quitting_ && form_->CurrentSection() == 1 &&
-            ((watched == form_->ImageShot && !form_->ImageShot->Loading()) ||
-             !form_->ImageShot->isVisible())) {
+        if (event->type() != QEvent::Paint || quitting_ || form_->CurrentSection() != 1) {
+            return false;
+        }
+        const bool previewDone = (watched == form_->ImageShot && !form_->ImageShot->Loading()) ||
+                                 !form_->ImageShot->isVisible();
+        if (!untilPreview_ || previewDone) {
             quitting_ = true;
             NoteResidentMemory();
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
@@ -28,6 +33,7 @@ class FirstFrame : public QObject {
 
   private:
     TForm1* form_;
+    bool untilPreview_;
     bool quitting_ = false;
 };
 } // namespace

@@ -45,6 +45,13 @@ void BM_BareQtWindow(benchmark::State& state) {
 }
 void BM_BrowserFirstFrame(benchmark::State& state) {
     setenv("CB_STARTUP_RSS", BrowserRss.c_str(), 1);
+    unsetenv("CB_STARTUP_UNTIL");
+    RunProcess(state, BROWSER_FIRST_FRAME, SAMPLE_COLLECTION);
+}
+// The same until the first preview (a 4000 x 3000 photograph in the sample collection) is drawn.
+void BM_BrowserFirstPreview(benchmark::State& state) {
+    unsetenv("CB_STARTUP_RSS");
+    setenv("CB_STARTUP_UNTIL", "preview", 1);
     RunProcess(state, BROWSER_FIRST_FRAME, SAMPLE_COLLECTION);
 }
 
@@ -64,6 +71,7 @@ double MedianKb(const std::string& file) {
 
 BENCHMARK(BM_BareQtWindow)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_BrowserFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_BrowserFirstPreview)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
@@ -80,6 +88,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
                 bare_ = t;
             } else if (run.benchmark_name().find("BrowserFirstFrame") != std::string::npos) {
                 browser_ = t;
+            } else if (run.benchmark_name().find("BrowserFirstPreview") != std::string::npos) {
+                preview_ = t;
             }
         }
     }
@@ -88,6 +98,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
         if (bare_ > 0 && browser_ > 0) {
             std::printf("start-up ratio browser / bare window: %.2f (target at most 1.15)\n",
                         browser_ / bare_);
+        }
+        if (bare_ > 0 && preview_ > 0) {
+            std::printf("first preview drawn, ratio to the bare window: %.2f\n", preview_ / bare_);
         }
         const double bareKb = MedianKb(BareRss);
         const double browserKb = MedianKb(BrowserRss);
@@ -101,6 +114,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   private:
     double bare_ = 0;
     double browser_ = 0;
+    double preview_ = 0;
 };
 
 } // namespace
