@@ -3,7 +3,11 @@
 #include "Application.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -49,7 +53,28 @@ void Worker::Post(Task task, std::shared_ptr<CancelFlag> flag, int priority) {
     }
 }
 
+namespace {
+
+// How much nicer than the thread that made it a worker's thread runs. Decodes are long and
+// CPU-bound; a key, a wheel notch or a paint is short and must never wait for a core behind them
+// (two decodes at once fill this kind of two-core machine).
+constexpr int NicerBy = 5;
+
+// Linux gives each thread a nice value of its own, set through its thread id. Where that fails
+// (a platform without it, or already at the lowest priority) the worker runs as it is.
+void YieldToTheUserInterface() {
+    const auto self = static_cast<id_t>(gettid());
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, self);
+    if (errno == 0) {
+        setpriority(PRIO_PROCESS, self, std::min(nice + NicerBy, 19));
+    }
+}
+
+} // namespace
+
 void Worker::Run() {
+    YieldToTheUserInterface();
     for (;;) {
         Job job;
         {

@@ -15,7 +15,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -26,6 +28,9 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 void PrintTo(const QRect& r, std::ostream* os) {
     *os << "QRect(" << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height() << ")";
@@ -910,6 +915,22 @@ TEST(Worker, RunsJobsOffThisThreadAndHandsResultsBackToIt) {
     EXPECT_EQ(counts.started, 1);
     EXPECT_EQ(counts.delivered, 1);
     EXPECT_EQ(counts.cancelled, 0);
+}
+
+TEST(Worker, ItsThreadGivesWayToTheUserInterfaceThread) {
+    platform::Worker worker;
+    errno = 0;
+    const int here = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    ASSERT_EQ(errno, 0);
+    int there = here;
+    worker.Start(
+        [](const platform::CancelFlag&) {
+            return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        },
+        [&there](int nice) { there = nice; });
+    WaitIdle(worker);
+    // A higher nice value is a lower priority; 19 is as low as it goes.
+    EXPECT_GT(there, std::min(here, 18));
 }
 
 TEST(Worker, AJobThatFailsIsReportedWhereResultsAreHandedOver) {
