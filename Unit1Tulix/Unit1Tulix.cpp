@@ -481,7 +481,11 @@ void TForm1::RelayoutTabs() {
 // Start-up
 
 void TForm1::LoadCatalogue() {
-    collation_->Finish();
+    if (collation_) {
+        // Its one job is done: the thread that built the collation goes.
+        collation_->Finish();
+        collation_.reset();
+    }
     // The locale is the environment's at the load: a collation built for another is not used.
     const std::string locale = catalogue::CollationLocaleName();
     if (!collator_ || collator_->Locale() != catalogue::IcuLocaleId(locale)) {
@@ -770,22 +774,28 @@ void TForm1::ShowSelectedItem() {
 }
 
 // The previews of the items before and after, decoded in the background once the selected one is
-// shown, so that a single step to either shows its picture at once.
+// shown, so that a single step to either shows its picture at once. Their files are looked up only
+// then: a key that moves the selection on before it settles costs no lookups on disc.
 void TForm1::PrefetchNeighbours(int item) {
     const catalogue::CategoryList& list = catalogue_.Category(CurrentCategory());
-    std::vector<std::filesystem::path> files;
+    std::vector<std::string> paths;
     for (const int neighbour : {item + 1, item - 1}) {
         if (neighbour >= 1 && neighbour <= list.ItemCount) {
-            const std::string path =
-                catalogue::PreviewPath(CurrentCategory(), list.Folder(neighbour));
+            std::string path = catalogue::PreviewPath(CurrentCategory(), list.Folder(neighbour));
             if (path != lastPreviewPath_) {
-                if (auto file = catalogue::FindFile(path)) {
-                    files.push_back(std::move(*file));
-                }
+                paths.push_back(std::move(path));
             }
         }
     }
-    ImageShot->Prefetch(std::move(files));
+    ImageShot->Prefetch([paths = std::move(paths)] {
+        std::vector<std::filesystem::path> files;
+        for (const std::string& path : paths) {
+            if (auto file = catalogue::FindFile(path)) {
+                files.push_back(std::move(*file));
+            }
+        }
+        return files;
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -379,7 +380,7 @@ void TImage::SetCacheBytes(qint64 bytes) {
     cache_->SetBudget(bytes);
 }
 
-void TImage::Prefetch(std::vector<std::filesystem::path> files) {
+void TImage::Prefetch(FileList files) {
     CancelPrefetch();
     prefetch_ = std::move(files);
     if (!Loading()) {
@@ -388,12 +389,12 @@ void TImage::Prefetch(std::vector<std::filesystem::path> files) {
 }
 
 void TImage::StartPrefetch() {
-    if (!cache_ || prefetch_.empty()) {
-        prefetch_.clear();
+    const FileList files = std::exchange(prefetch_, nullptr);
+    if (!cache_ || !files) {
         return;
     }
     const PictureRequest request = Request();
-    for (const std::filesystem::path& file : prefetch_) {
+    for (const std::filesystem::path& file : files()) {
         const std::optional<PictureKey> key = KeyOf(file, request);
         if (!key || cache_->Find(*key) != nullptr) {
             continue;
@@ -409,7 +410,6 @@ void TImage::StartPrefetch() {
             },
             PrefetchPriority));
     }
-    prefetch_.clear();
 }
 
 void TImage::CancelPrefetch() {
@@ -417,7 +417,7 @@ void TImage::CancelPrefetch() {
         flag->Set();
     }
     prefetching_.clear();
-    prefetch_.clear();
+    prefetch_ = nullptr;
 }
 
 void TImage::SetCenter(bool on) {

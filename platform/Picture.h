@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QWidget>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -123,10 +124,12 @@ class TImage : public QWidget {
 
     // Keeps up to `bytes` of decoded pictures for a second showing, and lets Prefetch fill them.
     void SetCacheBytes(qint64 bytes);
-    // Decodes these files for the present settings into the cache, in the background, once the
-    // picture being loaded is shown; replaces the files asked for before. Failures stay silent:
-    // a file is reported when it is loaded.
-    void Prefetch(std::vector<std::filesystem::path> files);
+    // Decodes the files that `files` lists for the present settings into the cache, in the
+    // background, once the picture being loaded is shown; replaces the files asked for before.
+    // They are listed only then, so that a selection moving on before it settles looks up no
+    // files of neighbours. Failures stay silent: a file is reported when it is loaded.
+    using FileList = std::function<std::vector<std::filesystem::path>()>;
+    void Prefetch(FileList files);
     [[nodiscard]] const Worker* DecodeWorker() const { return worker_.get(); } // null before a file
 
     void SetCenter(bool on);
@@ -183,7 +186,7 @@ class TImage : public QWidget {
     std::unique_ptr<Worker> worker_; // made with the first file
     std::unique_ptr<Lane> lane_;
     std::unique_ptr<PictureCache> cache_;
-    std::vector<std::filesystem::path> prefetch_;
+    FileList prefetch_;
     std::vector<std::shared_ptr<CancelFlag>> prefetching_;
 };
 

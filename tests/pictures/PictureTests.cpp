@@ -852,7 +852,7 @@ TEST_F(PictureControl, APrefetchedPictureIsShownAtOnce) {
     image.SetCenter(true);
     SetMode(image, Mode::ShrinkToFit);
     image.SetCacheBytes(32 << 20);
-    image.Prefetch({Path(large_)});
+    image.Prefetch([this] { return std::vector{Path(large_)}; });
     ASSERT_TRUE(QTest::qWaitFor([&image] { return image.DecodeWorker()->Idle(); }, 30000));
     image.LoadFromFile(Path(large_));
     EXPECT_FALSE(image.Loading());
