@@ -1,3 +1,4 @@
+#include "LegacyNames.h"
 #include "TestSupport.h"
 
 #include <QJsonArray>
@@ -156,9 +157,9 @@ TEST_F(CatalogueCheckTest, LoadErrorGivesTheBrowsersMessage) {
 // the convmv command for each; run in that order, the commands leave only UTF-8 names.
 TEST_F(CatalogueCheckTest, NamesNotInUtf8AreListedWithTheirFix) {
     const fs::path& root = dir_.Path();
-    const std::string gonki = "Data/Java/Data/\xC3\xEE\xED\xEA\xE8";
-    const std::string snimok = gonki + "/\x91\xAD\xA8\xAC\xAE\xAA.jpg";
-    const std::string shakhmaty = "Data/\x98\xA0\xE5\xAC\xA0\xE2\xEB";
+    const std::string gonki = std::string("Data/Java/Data/") + testsupport::GonkiCp1251;
+    const std::string snimok = gonki + "/" + testsupport::SnimokCp866 + ".jpg";
+    const std::string shakhmaty = std::string("Data/") + testsupport::ShakhmatyCp866;
     testsupport::WriteFile(root / snimok, "jpg");
     fs::create_directories(root / shakhmaty);
 

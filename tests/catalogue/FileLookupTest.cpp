@@ -1,5 +1,6 @@
 #include "FileLookup.h"
 
+#include "LegacyNames.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::Cp;
+using testsupport::GonkiCp1251;
+using testsupport::ShakhmatyCp866;
+using testsupport::SnimokCp866;
 
 class FileLookupTest : public testing::Test {
   protected:
@@ -115,12 +119,6 @@ TEST_F(FileLookupTest, TextEndsAtItsFirstNulByte) {
     EXPECT_FALSE(catalogue::FolderExists(file, root));
 }
 
-// Names on disc in the legacy code pages, as copies of Windows discs and unpacked archives have
-// them: "Гонки" in Windows-1251 bytes, "Шахматы" and "Снимок.jpg" in CP866 bytes.
-constexpr const char* GonkiCp1251 = "\xC3\xEE\xED\xEA\xE8";
-constexpr const char* ShakhmatyCp866 = "\x98\xA0\xE5\xAC\xA0\xE2\xEB";
-constexpr const char* SnimokCp866 = "\x91\xAD\xA8\xAC\xAE\xAA.jpg";
-
 struct LegacyCase {
     const char* text; // UTF-8 in the source, looked up as Windows-1251
     bool file;
@@ -128,19 +126,22 @@ struct LegacyCase {
     std::string host; // the path found, relative to the root, as bytes on disc
 };
 
+// Names on disc in the legacy code pages, as copies of Windows discs and unpacked archives have
+// them: "Гонки" in Windows-1251 bytes, "Шахматы" and "Снимок.jpg" in CP866 bytes.
 TEST_F(FileLookupTest, NamesNotInUtf8MatchByTheirTextInEitherCodePage) {
     const fs::path& root = dir_.Path();
     const std::string soft = "Data/Soft/";
+    const std::string snimokJpg = std::string(SnimokCp866) + ".jpg";
     testsupport::WriteFile(root / (soft + GonkiCp1251) / "Resize of foto.jpg", "jpg");
     testsupport::WriteFile(root / (soft + ShakhmatyCp866) / "foto.jpg", "jpg");
-    testsupport::WriteFile(root / (soft + "Prog One/" + SnimokCp866), "jpg");
+    testsupport::WriteFile(root / (soft + "Prog One/" + snimokJpg), "jpg");
     // one text three times: UTF-8, Windows-1251 ("Игры") and CP866 ("ИГРЫ") bytes
     fs::create_directories(root / (soft + "\xC8\xE3\xF0\xFB"));
     fs::create_directories(root / (soft + "\x88\x83\x90\x9B"));
     fs::create_directories(root / (soft + "Игры"));
     // a legacy file where a folder is wanted; a UTF-8 name whose bytes read otherwise in
     // Windows-1251
-    testsupport::WriteFile(root / (soft + "\x91\xAD\xA8\xAC\xAE\xAA"), "a file");
+    testsupport::WriteFile(root / (soft + SnimokCp866), "a file");
     fs::create_directories(root / (soft + "и"));
 
     const LegacyCase cases[] = {
@@ -149,9 +150,9 @@ TEST_F(FileLookupTest, NamesNotInUtf8MatchByTheirTextInEitherCodePage) {
         {".\\DATA\\soft\\ГОНКИ", false, true, soft + GonkiCp1251},
         {".\\Data\\Soft\\Шахматы\\foto.jpg", true, false, soft + ShakhmatyCp866 + "/foto.jpg"},
         {".\\Data\\Soft\\шахматы", false, true, soft + ShakhmatyCp866},
-        {".\\Data\\Soft\\Prog One\\снимок.JPG", true, false, soft + "Prog One/" + SnimokCp866},
+        {".\\Data\\Soft\\Prog One\\снимок.JPG", true, false, soft + "Prog One/" + snimokJpg},
         {".\\Data\\Soft\\игры", false, true, soft + "Игры"},
-        {".\\Data\\Soft\\Снимок", true, false, soft + "\x91\xAD\xA8\xAC\xAE\xAA"},
+        {".\\Data\\Soft\\Снимок", true, false, soft + SnimokCp866},
         {".\\Data\\Soft\\Рё", false, false, soft + "Рё"},
         {".\\Data\\Soft\\Гонки\\pic1.jpg", false, false, soft + GonkiCp1251 + "/pic1.jpg"},
     };
@@ -174,7 +175,7 @@ TEST(LegacyName, ReadsInTheCodePageWithMoreLetters) {
     const ReadingCase cases[] = {
         {GonkiCp1251, "cp1251", "Гонки"},
         {ShakhmatyCp866, "cp866", "Шахматы"},
-        {SnimokCp866, "cp866", "Снимок.jpg"},
+        {std::string(SnimokCp866) + ".jpg", "cp866", "Снимок.jpg"},
         {"\xC8\xE3\xF0\xFB 2", "cp1251", "Игры 2"},
         {"\xE0", "cp1251", "а"}, // a letter in both ("р" in CP866): Windows-1251
         {"\xFF\xFE", "cp1251", "яю"},

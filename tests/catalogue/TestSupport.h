@@ -2,6 +2,7 @@
 
 #include "Catalogue.h"
 #include "Encoding.h"
+#include "TempDir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,34 +11,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 namespace testsupport {
 
 namespace fs = std::filesystem;
-
-// A fresh folder under the system's temp folder, removed with everything in it.
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "catalogue-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-        }
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    [[nodiscard]] const fs::path& Path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
 
 inline void WriteFile(const fs::path& path, std::string_view bytes) {
     fs::create_directories(path.parent_path());

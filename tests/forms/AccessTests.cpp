@@ -17,19 +17,6 @@
 // from it, and the keys.
 namespace {
 
-QString Num(int i) {
-    return QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
-}
-
-// `count` items of category 1: "Item 000" ..., folders "f000" ..., descriptions "Desc 000" ...
-QStringList Items(const QString& code, int count) {
-    QStringList lines;
-    for (int i = 0; i < count; ++i) {
-        lines << QStringLiteral("%1@Item %2@f%2@Desc %2").arg(code, Num(i));
-    }
-    return lines;
-}
-
 QString RoleName(QAccessible::Role role) {
     switch (role) {
     case QAccessible::Window:
@@ -481,8 +468,8 @@ void AccessTests::spaceWithoutFullPictureDoesNothing() {
 // Run at device pixel ratio 1 with the others, and alone at 2 (QT_SCALE_FACTOR=2, form_tests_dpr2).
 void AccessTests::artworkAsSharpAsTheScreen() {
     TestBrowser b;
-    const qreal ratio = b.form.devicePixelRatioF();
-    QCOMPARE(ratio, qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble());
+    const qreal ratio = TestBrowser::ExpectedPixelRatio();
+    QCOMPARE(b.form.devicePixelRatioF(), ratio);
     QCOMPARE(b.form.size(), QSize(800, 600)); // the layout stays in logical pixels
     // The whole window picture, drawn one picture pixel to one device pixel.
     const QImage art(ratio == 2 ? ":/assets/window@2x.png" : ":/assets/window.png");

@@ -1,6 +1,7 @@
 #pragma once
 
-// The test classes of the window binary besides FormTests; each returns the number of failed
-// test functions, as QTest::qExec gives it.
+// Each test class of the window binary runs through one of these; the result is the number of
+// failed test functions, as QTest::qExec gives it.
+int RunFormTests(int argc, char** argv);
 int RunNavigationTests(int argc, char** argv);
 int RunAccessTests(int argc, char** argv);

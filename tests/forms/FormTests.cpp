@@ -5,14 +5,15 @@
 #include "FormSuites.h"
 #include "JpegWriter.h"
 #include "Label.h"
+#include "LegacyNames.h"
 #include "Picture.h"
 #include "ScrollBar.h"
 #include "Shape.h"
 #include "StringGrid.h"
+#include "Suites.h"
 #include "Timer.h"
 #include "Unit1Tulix.h"
 #include "Unit2Tulix.h"
-#include "Worker.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -22,28 +23,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
-#include <cstring>
-#include <functional>
-#include <utility>
 
 using platform::TLabel;
 
 namespace {
 
 const QColor Plain(26, 0, 0);
-
-QString Num(int i) {
-    return QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
-}
-
-// `count` items of one category: names "Item 000" ..., folders "f000" ..., descriptions "Desc 000".
-QStringList Items(const QString& code, int count, const QString& prefix = QString()) {
-    QStringList lines;
-    for (int i = 0; i < count; ++i) {
-        lines << QStringLiteral("%1@%2Item %3@%2f%3@%2Desc %3").arg(code, prefix, Num(i));
-    }
-    return lines;
-}
 
 using Browser = TestBrowser;
 
@@ -460,11 +445,6 @@ void FormTests::samePreviewIsNotDecodedAgainAndFailedDecodeEndsSelection() {
     QCOMPARE(b.form.LabelAbout->Caption(), QStringLiteral("Desc 000"));
 }
 
-// Waits until every decode, prefetches included, has come back or been dropped.
-bool WorkerIdle(const Browser& b) {
-    return QTest::qWaitFor([&b] { return b.form.ImageShot->DecodeWorker()->Idle(); }, 30000);
-}
-
 void FormTests::supersededDecodeNeverPaintsOverANewerSelection() {
     Collection c;
     c.WriteCatalogue(Items("1", 60));
@@ -474,13 +454,13 @@ void FormTests::supersededDecodeNeverPaintsOverANewerSelection() {
     Browser b;
     b.form.FormActivate();
     QVERIFY(b.Settled());
-    QVERIFY(WorkerIdle(b));
+    QVERIFY(b.WorkerIdle());
     QSignalSpy loads(b.form.ImageShot, &platform::TImage::LoadFinished);
     // Both keys come before any decode can come back: the last item's picture is superseded.
     b.Key(Qt::Key_End, Qt::ControlModifier);
     b.Key(Qt::Key_Up);
     QVERIFY(b.Settled());
-    QVERIFY(WorkerIdle(b));
+    QVERIFY(b.WorkerIdle());
     QCOMPARE(loads.count(), 1);
     QCOMPARE(loads[0][0].toBool(), true);
     QCOMPARE(b.form.ImageShot->PictureSize(), QSize(120, 90));
@@ -508,7 +488,7 @@ void FormTests::pixelDataErrorIsReportedOnceWhileItsItemIsSelected() {
     b.Key(Qt::Key_Down);
     b.Key(Qt::Key_Down); // item 3 has no preview
     QVERIFY(b.Settled());
-    QVERIFY(WorkerIdle(b));
+    QVERIFY(b.WorkerIdle());
     QCOMPARE(b.errors, QStringList());
 
     // Stayed on: the selection is complete at once, the error box comes once when found, and the
@@ -520,7 +500,7 @@ void FormTests::pixelDataErrorIsReportedOnceWhileItsItemIsSelected() {
     QCOMPARE(b.form.LabelAbout->Caption(), QStringLiteral("Desc 003"));
     const QString message = QStringLiteral("Picture has too many scans (more than 500)");
     QTRY_COMPARE(b.errors, QStringList{message});
-    QVERIFY(WorkerIdle(b));
+    QVERIFY(b.WorkerIdle());
     QCOMPARE(b.errors, QStringList{message});
     QCOMPARE(b.form.ImageShot->PictureSize(), QSize(100, 80));
 }
@@ -533,7 +513,7 @@ void FormTests::neighbourPreviewIsShownAtOnce() {
     Browser b;
     b.form.FormActivate();
     QVERIFY(b.Settled());
-    QVERIFY(WorkerIdle(b)); // the selection has settled: its neighbour is decoded
+    QVERIFY(b.WorkerIdle()); // the selection has settled: its neighbour is decoded
     b.Key(Qt::Key_Down);
     QVERIFY(!b.form.ImageShot->Loading());
     QCOMPARE(b.form.ImageShot->PictureSize(), QSize(300, 200));
@@ -541,7 +521,7 @@ void FormTests::neighbourPreviewIsShownAtOnce() {
     QVERIFY(!b.form.ImageShot->Loading());
     QCOMPARE(b.form.ImageShot->PictureSize(), QSize(400, 300));
     // A changed file is another file: decoded anew.
-    QVERIFY(WorkerIdle(b));
+    QVERIFY(b.WorkerIdle());
     c.WriteJpeg("Data/Java/Data/f001/pic1.jpg", {320, 240});
     b.Key(Qt::Key_Down);
     QVERIFY(b.form.ImageShot->Loading());
@@ -549,12 +529,10 @@ void FormTests::neighbourPreviewIsShownAtOnce() {
     QCOMPARE(b.form.ImageShot->PictureSize(), QSize(320, 240));
 }
 
-// Run a second time on a screen of pixel ratio 2 (QT_SCALE_FACTOR=2, form_tests_pixel_ratio_2),
-// which sets CB_EXPECT_PIXEL_RATIO.
+// Run at device pixel ratio 1 with the others, and alone at 2 (QT_SCALE_FACTOR=2,
+// form_tests_pixel_ratio_2).
 void FormTests::previewIsMadeForTheScreensPixels() {
-    const qreal ratio = qEnvironmentVariableIsSet("CB_EXPECT_PIXEL_RATIO")
-                            ? qEnvironmentVariable("CB_EXPECT_PIXEL_RATIO").toDouble()
-                            : 1.0;
+    const qreal ratio = Browser::ExpectedPixelRatio();
     Collection c;
     c.WriteCatalogue(Items("1", 1) + Items("4", 1, "M"));
     c.WriteJpeg("Data/Java/Data/f000/pic1.jpg", {1000, 800});
@@ -972,8 +950,8 @@ void FormTests::foldersNamedInLegacyCodePagesShowAndOpen() {
     Collection c;
     c.WriteCatalogue({QStringLiteral("1@Гонки@Гонки@d"), QStringLiteral("1@Шахматы@ШАХМАТЫ@d")});
     const std::string java = c.Root().toStdString() + "/Data/Java/Data/";
-    const std::vector<std::string> onDisc = {java + "\xC3\xEE\xED\xEA\xE8",
-                                             java + "\x98\xA0\xE5\xAC\xA0\xE2\xEB"};
+    const std::vector<std::string> onDisc = {java + testsupport::GonkiCp1251,
+                                             java + testsupport::ShakhmatyCp866};
     for (std::size_t k = 0; k < onDisc.size(); ++k) {
         const QString written = QStringLiteral("Data/Java/Data/written%1").arg(k);
         c.WriteJpeg(written + "/pic1.jpg", {100, 80});
@@ -1053,33 +1031,23 @@ void FormTests::markersAndBlinking() {
     QCOMPARE(b.form.TabCaptions[0]->FontColor(), dark);
 }
 
+int RunFormTests(int argc, char** argv) {
+    FormTests tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir config; // the settings the tests write stay out of the user's own
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     platform::Application app(argc, argv);
     cb_init_assets();
-    // A first argument naming a class runs only that class with the remaining arguments.
-    const std::pair<const char*, std::function<int(int, char**)>> suites[] = {
-        {"FormTests",
-         [](int n, char** v) {
-             FormTests tests;
-             return QTest::qExec(&tests, n, v);
-         }},
+    const testsupport::Suite suites[] = {
+        {"FormTests", RunFormTests},
         {"NavigationTest", RunNavigationTests},
         {"AccessTests", RunAccessTests},
     };
-    int failures = 0;
-    for (const auto& [name, run] : suites) {
-        if (argc > 1 && std::strcmp(argv[1], name) == 0) {
-            argv[1] = argv[0];
-            return run(argc - 1, argv + 1) == 0 ? 0 : 1;
-        }
-    }
-    for (const auto& suite : suites) {
-        failures += suite.second(argc, argv);
-    }
-    return failures == 0 ? 0 : 1;
+    return testsupport::RunSuites(argc, argv, suites);
 }
 
 #include "FormTests.moc"

@@ -1,5 +1,6 @@
 #include "Navigation.h"
 
+#include "Collection.h"
 #include "FormSuites.h"
 
 #include <QTest>
@@ -9,17 +10,12 @@ using form1::Navigation;
 
 namespace {
 
-// The menu of the test collections: "S1", "S1T1" ... "S1T5", "S2" ..., with the lines named in
-// `empty` (as "S1T3") left empty.
+// The menu of the test collections (Collection::MenuLines), with the lines named in `empty`
+// (as "S1T3") left empty.
 catalogue::Catalogue Menu(const QStringList& empty = {}) {
     catalogue::Catalogue catalogue;
-    for (int s = 1; s <= 7; ++s) {
-        catalogue.MenuLines.push_back(QStringLiteral("S%1").arg(s).toStdString());
-        for (int t = 1; t <= 5; ++t) {
-            const QString line = QStringLiteral("S%1T%2").arg(s).arg(t);
-            catalogue.MenuLines.push_back(empty.contains(line) ? std::string()
-                                                               : line.toStdString());
-        }
+    for (const QString& line : Collection::MenuLines()) {
+        catalogue.MenuLines.push_back(empty.contains(line) ? std::string() : line.toStdString());
     }
     return catalogue;
 }

@@ -1,12 +1,13 @@
 #include "Shell.h"
 
+#include "LegacyNames.h"
 #include "PlatformTests.h"
+#include "TempDir.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
+#include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -37,21 +38,21 @@ class ShellTest : public QObject {
     void onlyWebAddressesGoOut();
 
   private:
-    QTemporaryDir root_;
+    std::optional<testsupport::TempDir> root_; // each test's own, made the working folder
     fs::path saved_;
 };
 
 void ShellTest::init() {
-    QVERIFY(root_.isValid());
-    fs::create_directories(fs::path(root_.path().toStdString()) / "Data" / "Soft" / "Opera");
+    root_.emplace();
+    QVERIFY(!root_->Path().empty());
+    fs::create_directories(root_->Path() / "Data" / "Soft" / "Opera");
     saved_ = fs::current_path();
-    fs::current_path(root_.path().toStdString());
+    fs::current_path(root_->Path());
 }
 
 void ShellTest::cleanup() {
-    std::error_code ec;
-    fs::remove_all(fs::current_path() / "Data", ec); // names on disc QTemporaryDir cannot remove
     fs::current_path(saved_);
+    root_.reset();
 }
 
 void ShellTest::folderIsAlwaysALocalPath_data() {
@@ -93,12 +94,15 @@ void ShellTest::folderIsAlwaysALocalPath() {
 // "Гонки" as a Windows-1251 name on disc, "Шахматы" as a CP866 one: the lookup finds them by their
 // text, and the URL carries their bytes unchanged.
 void ShellTest::folderNamedInALegacyCodePageKeepsItsBytes() {
-    const std::string gonki = "Data/Soft/\xC3\xEE\xED\xEA\xE8";
-    const std::string shakhmaty = gonki + "/\x98\xA0\xE5\xAC\xA0\xE2\xEB";
+    const std::string gonki = std::string("Data/Soft/") + testsupport::GonkiCp1251;
+    const std::string shakhmaty = gonki + "/" + testsupport::ShakhmatyCp866;
     fs::create_directories(fs::current_path() / shakhmaty);
+    // The texts in Windows-1251: "ГОНКИ", and "Гонки\шахматы".
     for (const auto& [text, onDisc] :
          {std::pair<std::string, std::string>{".\\Data\\Soft\\\xC3\xCE\xCD\xCA\xC8", gonki},
-          {".\\Data\\Soft\\\xC3\xEE\xED\xEA\xE8\\\xF8\xE0\xF5\xEC\xE0\xF2\xFB\\", shakhmaty}}) {
+          {std::string(".\\Data\\Soft\\") + testsupport::GonkiCp1251 +
+               "\\\xF8\xE0\xF5\xEC\xE0\xF2\xFB\\",
+           shakhmaty}}) {
         RecordingShell shell;
         shell.OpenFolder(text);
         QCOMPARE(shell.locals.size(), size_t(1));

@@ -39,10 +39,6 @@ namespace {
 
 constexpr qint64 MB = 1024 * 1024;
 
-QString Num(int i, int width = 3) {
-    return QStringLiteral("%1").arg(i, width, 10, QLatin1Char('0'));
-}
-
 QString Decoded(const QByteArray& bytes1251) {
     return QString::fromStdU16String(catalogue::Utf16From1251(
         std::string_view(bytes1251.constData(), size_t(bytes1251.size()))));

@@ -7,6 +7,7 @@
 #include "StringGrid.h"
 #include "Unit1Tulix.h"
 #include "Unit2Tulix.h"
+#include "Worker.h"
 
 #include <QList>
 #include <QStringList>
@@ -41,6 +42,16 @@ struct TestBrowser {
     [[nodiscard]] bool Settled(int timeoutMs = 30000) const {
         return QTest::qWaitFor(
             [this] { return !form.ImageShot->Loading() && !viewer->Image1->Loading(); }, timeoutMs);
+    }
+    // Waits until every decode, prefetches included, has come back or been dropped.
+    [[nodiscard]] bool WorkerIdle(int timeoutMs = 30000) const {
+        return QTest::qWaitFor([this] { return form.ImageShot->DecodeWorker()->Idle(); },
+                               timeoutMs);
+    }
+    // The screen's device pixel ratio: 1, or the QT_SCALE_FACTOR of the runs on a screen of
+    // ratio 2.
+    [[nodiscard]] static qreal ExpectedPixelRatio() {
+        return qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
     }
     [[nodiscard]] const platform::ListModel& Model() const {
         return form.bsSkinStringGrid1->Model();

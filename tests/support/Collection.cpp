@@ -4,26 +4,26 @@
 #include "JpegWriter.h"
 
 #include <QFile>
-#include <system_error>
 
 const QStringList Collection::CatalogueFiles{"dbsoft.mob", "dbjava.mob", "dbinstruktion.mob",
                                              "dbMIDI.mob", "dbArticles.mob"};
 
 Collection::Collection() : previous_(QDir::currentPath()) {
-    QDir(dir_.path()).mkpath(QStringLiteral("DB"));
-    QDir(dir_.path()).mkpath(QStringLiteral("Data"));
-    QDir::setCurrent(dir_.path());
+    QDir(Root()).mkpath(QStringLiteral("DB"));
+    QDir(Root()).mkpath(QStringLiteral("Data"));
+    QDir::setCurrent(Root());
 }
 
 Collection::~Collection() {
     QDir::setCurrent(previous_);
-    // Names that are not UTF-8 (legacy code pages on disc) cannot pass through QTemporaryDir.
-    std::error_code ec;
-    std::filesystem::remove_all(dir_.path().toStdString(), ec);
+}
+
+QString Collection::Root() const {
+    return QFile::decodeName(QByteArray::fromStdString(dir_.Path().native()));
 }
 
 void Collection::WriteBytes(const QString& path, const QByteArray& bytes) {
-    const QString full = dir_.filePath(path);
+    const QString full = QDir(Root()).filePath(path);
     QDir().mkpath(QFileInfo(full).path());
     QFile file(full);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -52,6 +52,18 @@ QStringList Collection::MenuLines() {
     return menu;
 }
 
+QString Num(int i, int width) {
+    return QStringLiteral("%1").arg(i, width, 10, QLatin1Char('0'));
+}
+
+QStringList Items(const QString& code, int count, const QString& prefix) {
+    QStringList lines;
+    for (int i = 0; i < count; ++i) {
+        lines << QStringLiteral("%1@%2Item %3@%2f%3@%2Desc %3").arg(code, prefix, Num(i));
+    }
+    return lines;
+}
+
 void Collection::WriteCatalogue(const QStringList& items) {
     std::vector<QStringList> files(CatalogueFiles.size());
     for (qsizetype i = 0; i < items.size(); ++i) {
@@ -70,7 +82,7 @@ void Collection::WriteJpeg(const QString& path, QSize size, const QColor& color)
 }
 
 void Collection::Remove(const QString& path) {
-    QFile::remove(dir_.filePath(path));
+    QFile::remove(QDir(Root()).filePath(path));
 }
 
 void RecordingShell::OpenLocal(const std::filesystem::path& absolute) {

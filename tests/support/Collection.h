@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Shell.h"
+#include "TempDir.h"
 
 #include <QColor>
 #include <QDir>
 #include <QSize>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QUrl>
 #include <filesystem>
 #include <vector>
@@ -29,15 +29,22 @@ class Collection {
     void WriteJpeg(const QString& path, QSize size, const QColor& color = Qt::darkCyan);
     void WriteBytes(const QString& path, const QByteArray& bytes);
     void Remove(const QString& path);
-    [[nodiscard]] QString Root() const { return dir_.path(); }
+    [[nodiscard]] QString Root() const;
 
     static QStringList MenuLines();
     static const QStringList CatalogueFiles;
 
   private:
-    QTemporaryDir dir_;
+    testsupport::TempDir dir_;
     QString previous_;
 };
+
+// An item's number as its name, folder and description carry it: "000", "001" ... (or as wide
+// as `width` asks, for collections of a thousand items or more).
+QString Num(int i, int width = 3);
+// `count` catalogue lines of the category with `code`: names "Item 000" ..., folders "f000" ...,
+// descriptions "Desc 000" ..., each led by `prefix` when one is given.
+QStringList Items(const QString& code, int count, const QString& prefix = QString());
 
 // Records the shell requests instead of handing them to the desktop.
 class RecordingShell : public platform::Shell {
