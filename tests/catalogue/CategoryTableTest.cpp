@@ -9,7 +9,9 @@
 
 namespace {
 
-struct ItemCase {
+// An item's folder text and the three paths made from it: the preview, the item's folder and the
+// full picture.
+struct PathCase {
     int category;
     const char* folder;
     const char* preview;
@@ -17,9 +19,16 @@ struct ItemCase {
     const char* full;
 };
 
+void ExpectPaths(const PathCase& c) {
+    SCOPED_TRACE(c.category);
+    EXPECT_EQ(catalogue::PreviewPath(c.category, c.folder), c.preview);
+    EXPECT_EQ(catalogue::ItemFolderPath(c.category, c.folder), c.itemFolder);
+    EXPECT_EQ(catalogue::FullPicturePath(c.category, c.folder), c.full);
+}
+
 // One item of each kind of category, with the paths the detail pane and the item actions use.
 TEST(CategoryTable, SampleItemsGetTheirPaths) {
-    const ItemCase cases[] = {
+    const PathCase cases[] = {
         // Java games: preview "pic1.jpg" beside the full "foto.jpg" in the same folder
         {1, "Tetris", ".\\Data\\Java\\Data\\Tetris\\pic1.jpg", ".\\Data\\Java\\Data\\Tetris",
          ".\\Data\\Java\\Data\\Tetris\\foto.jpg"},
@@ -43,11 +52,8 @@ TEST(CategoryTable, SampleItemsGetTheirPaths) {
         {13, "Articles", ".\\Data\\Articles\\Resize of foto.jpg", ".\\Data\\Articles",
          ".\\Data\\Articles\\foto.jpg"},
     };
-    for (const ItemCase& c : cases) {
-        SCOPED_TRACE(c.category);
-        EXPECT_EQ(catalogue::PreviewPath(c.category, c.folder), c.preview);
-        EXPECT_EQ(catalogue::ItemFolderPath(c.category, c.folder), c.itemFolder);
-        EXPECT_EQ(catalogue::FullPicturePath(c.category, c.folder), c.full);
+    for (const PathCase& c : cases) {
+        ExpectPaths(c);
     }
 }
 
@@ -118,14 +124,6 @@ TEST(CategoryTable, OnlyTheNineteenCodesNameACategory) {
     EXPECT_THROW((void)catalogue::CategoryRow(20), std::out_of_range);
 }
 
-struct PathCase {
-    int category;
-    const char* folder;
-    const char* preview;
-    const char* itemFolder;
-    const char* full;
-};
-
 TEST(CategoryTable, PathsAreConcatenatedUnchanged) {
     const PathCase cases[] = {
         {6, "", ".\\Data\\Soft\\\\Resize of foto.jpg", ".\\Data\\Soft\\",
@@ -138,9 +136,7 @@ TEST(CategoryTable, PathsAreConcatenatedUnchanged) {
          ".\\Data\\Manual\\\xCF\xF0\xEE\xE3", ".\\Data\\\xCF\xF0\xEE\xE3\\foto.jpg"},
     };
     for (const PathCase& c : cases) {
-        EXPECT_EQ(catalogue::PreviewPath(c.category, c.folder), c.preview);
-        EXPECT_EQ(catalogue::ItemFolderPath(c.category, c.folder), c.itemFolder);
-        EXPECT_EQ(catalogue::FullPicturePath(c.category, c.folder), c.full);
+        ExpectPaths(c);
     }
 }
 

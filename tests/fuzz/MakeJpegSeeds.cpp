@@ -19,24 +19,22 @@ struct Kind {
 };
 
 const Kind Kinds[] = {
-    {"baseline-420", {64, 48}, {.quality = 75}},
-    {"baseline-444-restart",
-     {120, 90},
-     {.subsampling = Subsampling::S444, .quality = 75, .restartRows = 1}},
-    {"progressive-large", {400, 300}, {.progressive = true, .quality = 75}},
-    {"progressive-gray",
-     {40, 30},
-     {.colors = JpegColors::Gray, .progressive = true, .quality = 75}},
-    {"gray-cropped", {300, 250}, {.colors = JpegColors::Gray, .quality = 75}},
-    {"cmyk", {80, 60}, {.colors = JpegColors::AdobeCmyk, .quality = 75}},
-    {"arithmetic", {64, 48}, {.quality = 75, .arithmetic = true}},
+    {"baseline-420", {64, 48}, {}},
+    {"baseline-444-restart", {120, 90}, {.subsampling = Subsampling::S444, .restartRows = 1}},
+    {"progressive-large", {400, 300}, {.progressive = true}},
+    {"progressive-gray", {40, 30}, {.colors = JpegColors::Gray, .progressive = true}},
+    {"gray-cropped", {300, 250}, {.colors = JpegColors::Gray}},
+    {"cmyk", {80, 60}, {.colors = JpegColors::AdobeCmyk}},
+    {"arithmetic", {64, 48}, {.arithmetic = true}},
     {"arithmetic-progressive",
      {48, 64},
-     {.subsampling = Subsampling::S444, .progressive = true, .quality = 75, .arithmetic = true}},
+     {.subsampling = Subsampling::S444, .progressive = true, .arithmetic = true}},
 };
 
 [[nodiscard]] QByteArray Encode(const Kind& kind) {
-    return jpeg_writer::EncodeJpeg(jpeg_writer::TestPattern(kind.size, 8), kind.options);
+    jpeg_writer::JpegOptions options = kind.options;
+    options.quality = 75; // libjpeg's own default, which most writers leave as it is
+    return jpeg_writer::EncodeJpeg(jpeg_writer::TestPattern(kind.size, 8), options);
 }
 
 } // namespace

@@ -40,10 +40,18 @@ constexpr KeyName Keys[] = {
     {"Other", ListKey::Other},
 };
 
-// Runs one operation of the table: "Row n", "Rows n", "Top n", "Wheel n" (notches towards the
-// user) or a key name, optionally prefixed "Ctrl+".
+// Runs one operation of the tables: "Row n", "Rows n", "Top n", "Wheel n" (notches towards the
+// user), "Text <row> <text>", "Clear" (all texts) or a key name, optionally prefixed "Ctrl+".
 void Apply(ListModel& model, EventLog& log, const QString& operation) {
     const QStringList words = operation.split(QLatin1Char(' '));
+    if (words.size() == 3 && words[0] == QLatin1String("Text")) {
+        model.SetText(words[1].toInt(), words[2]);
+        return;
+    }
+    if (operation == QLatin1String("Clear")) {
+        model.ClearTexts();
+        return;
+    }
     if (words.size() == 2) {
         const int n = words[1].toInt();
         if (words[0] == QLatin1String("Row")) {
@@ -266,8 +274,7 @@ void ListModelTest::scrollChangedFollowsTopRowAndRowCount() {
     QVERIFY(raised > 0);
 }
 
-// 100 rows "r0" ..., the current row 5 in the window from row 0; then one operation, which is
-// either one of the operations table's or "Text <row> <text>" or "Clear".
+// 100 rows "r0" ..., the current row 5 in the window from row 0; then one operation (Apply).
 void ListModelTest::currentChangedFollowsTheCurrentItem_data() {
     QTest::addColumn<QString>("operation");
     QTest::addColumn<int>("raised");
@@ -296,15 +303,8 @@ void ListModelTest::currentChangedFollowsTheCurrentItem() {
     model.SetRow(5);
     int count = 0;
     model.OnCurrentChanged = [&] { ++count; };
-    const QStringList words = operation.split(QLatin1Char(' '));
-    if (words[0] == QLatin1String("Text")) {
-        model.SetText(words[1].toInt(), words[2]);
-    } else if (words[0] == QLatin1String("Clear")) {
-        model.ClearTexts();
-    } else {
-        EventLog log(model);
-        Apply(model, log, operation);
-    }
+    EventLog log(model);
+    Apply(model, log, operation);
     QCOMPARE(count, raised);
 }
 
