@@ -43,7 +43,6 @@ class Desktop {
     void Click(QPoint p, int button = 1, int repeat = 1) const;
     void Key(const QString& name) const;
 
-  protected:
     // Runs a tool and returns what it printed.
     static QByteArray Run(const QString& program, const QStringList& args);
     static QString Xdotool(const QStringList& args); // its output trimmed

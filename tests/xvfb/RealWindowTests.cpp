@@ -65,14 +65,6 @@ QRect MarkerArea(QPoint at, int section) {
     return QRect(PanelPoint(at, 5, 42 + 32 * (section - 1)), QSize(27, 31));
 }
 
-// xdotool's answer, for the folder chooser's cases, which run on the bare X server.
-QString Xdotool(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
 } // namespace
 
 class RealWindowTests : public QObject {
@@ -105,9 +97,14 @@ class RealWindowTests : public QObject {
     // The folder chooser's X window, once it is shown.
     [[nodiscard]] static QString WaitForChooser();
     [[nodiscard]] bool Wayland() const { return desktop_->Which() == Desktop::Kind::Wayland; }
-    [[nodiscard]] QString ShellLog() const;
+    // What the stand-in opener was asked to open, a line each.
+    [[nodiscard]] QString ShellLog() const { return Log(QStringLiteral("opened.log")); }
     // The Wayland requests and events of the browser (WAYLAND_DEBUG), empty on X11.
-    [[nodiscard]] QString ProtocolLog() const;
+    [[nodiscard]] QString ProtocolLog() const { return Log(QStringLiteral("protocol.log")); }
+    // A log in bin_, empty when nothing wrote it.
+    [[nodiscard]] QString Log(const QString& file) const;
+    // The browser ends of itself within ten seconds, normally and with exit code 0.
+    void ExpectCleanExit();
     // Wayland: the browser asked the compositor to move its window, and the compositor took over.
     [[nodiscard]] bool CompositorTookThePointerToMove() const;
     // A click where the main window shows nothing to click: the window takes the keyboard.
@@ -181,14 +178,15 @@ void RealWindowTests::cleanup() {
     QFile::remove(bin_.filePath(QStringLiteral("protocol.log")));
 }
 
-QString RealWindowTests::ShellLog() const {
-    QFile log(bin_.filePath(QStringLiteral("opened.log")));
+QString RealWindowTests::Log(const QString& file) const {
+    QFile log(bin_.filePath(file));
     return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
 }
 
-QString RealWindowTests::ProtocolLog() const {
-    QFile log(bin_.filePath(QStringLiteral("protocol.log")));
-    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+void RealWindowTests::ExpectCleanExit() {
+    QVERIFY(browser_.waitForFinished(10000));
+    QCOMPARE(browser_.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(browser_.exitCode(), 0);
 }
 
 bool RealWindowTests::CompositorTookThePointerToMove() const {
@@ -332,9 +330,7 @@ void RealWindowTests::headerDragsTheWindowAndCloseEndsTheProgram() {
     QCOMPARE(desktop_->Find(MainTitle).area.topLeft(), moved);
 
     desktop_->Click(moved + QPoint(1 + 748 + 33, 1 + 17)); // the close glyph
-    QVERIFY(browser_.waitForFinished(10000));
-    QCOMPARE(browser_.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(browser_.exitCode(), 0);
+    ExpectCleanExit();
 }
 
 void RealWindowTests::keysChooseSectionsAndTabs() {
@@ -373,9 +369,7 @@ void RealWindowTests::closingKeysEndTheProgram() {
     QFETCH(QString, keys);
     FocusMain();
     desktop_->Key(keys);
-    QVERIFY(browser_.waitForFinished(10000));
-    QCOMPARE(browser_.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(browser_.exitCode(), 0);
+    ExpectCleanExit();
 }
 
 QString RealWindowTests::InstalledProgram() {
@@ -386,7 +380,8 @@ QString RealWindowTests::WaitForChooser() {
     QString dialog;
     [&] {
         QTRY_VERIFY_WITH_TIMEOUT(
-            !(dialog = Xdotool({"search", "--name", "^Choose the collection's folder$"})).isEmpty(),
+            !(dialog = Desktop::Xdotool({"search", "--name", "^Choose the collection's folder$"}))
+                 .isEmpty(),
             15000);
     }();
     return dialog.split('\n').first();
@@ -434,10 +429,10 @@ void RealWindowTests::installedChooserOpensTheFolderChosen() {
     Launch(InstalledProgram(), {QStringLiteral("--choose")}, bin_.path());
     const QString dialog = WaitForChooser();
     QVERIFY(!dialog.isEmpty());
-    Xdotool({"windowfocus", "--sync", dialog});
-    Xdotool({"key", "ctrl+a"});
-    Xdotool({"type", "--delay", "20", disc});
-    Xdotool({"key", "Return"});
+    Desktop::Xdotool({"windowfocus", "--sync", dialog});
+    desktop_->Key(QStringLiteral("ctrl+a"));
+    Desktop::Xdotool({"type", "--delay", "20", disc});
+    desktop_->Key(QStringLiteral("Return"));
     WaitForMainWindow();
 }
 
@@ -448,11 +443,9 @@ void RealWindowTests::installedChooserCancelEndsQuietly() {
     Launch(InstalledProgram(), {QStringLiteral("--choose")}, bin_.path());
     const QString dialog = WaitForChooser();
     QVERIFY(!dialog.isEmpty());
-    Xdotool({"windowfocus", "--sync", dialog});
-    Xdotool({"key", "Escape"});
-    QVERIFY(browser_.waitForFinished(10000));
-    QCOMPARE(browser_.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(browser_.exitCode(), 0);
+    Desktop::Xdotool({"windowfocus", "--sync", dialog});
+    desktop_->Key(QStringLiteral("Escape"));
+    ExpectCleanExit();
 }
 
 QTEST_MAIN(RealWindowTests)
