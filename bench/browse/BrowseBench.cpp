@@ -3,7 +3,7 @@
 #include "Application.h"
 #include "Assets.h"
 #include "BareDecode.h"
-#include "Encoding.h"
+#include "Collection.h"
 #include "JpegWriter.h"
 #include "Median.h"
 #include "Picture.h"
@@ -17,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -36,46 +35,31 @@ constexpr int Keys = 60;   // in one burst
 constexpr int Grain = 14;  // a photograph's fine detail: about 2.5 MB a file
 constexpr int Quality = 86;
 
-QString root;       // the collection
 QString firstPhoto; // one of the photographs, for the bare decode
 
-void WriteDb(const QString& name, const QByteArray& bytes) {
-    QFile file(root + QStringLiteral("/DB/") + name);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(bytes);
-    }
-}
-
-void MakeCollection(const QString& at) {
-    root = at;
-    QDir dir(root);
-    dir.mkpath(QStringLiteral("DB"));
-    QByteArray items;
+// Every item's folder is a link to one of the photographs' folders: the decodes cost what
+// 12-megapixel photographs cost, without writing hundreds of them.
+void MakeCollection(Collection& collection) {
+    QStringList items;
     for (int i = 0; i < Items; ++i) {
-        items +=
-            QStringLiteral("1@Photo %1@f%1@Taken on day %1\n").arg(i, 3, 10, QChar('0')).toUtf8();
+        items << QStringLiteral("1@Photo %1@f%1@Taken on day %1").arg(i, 3, 10, QChar('0'));
     }
-    WriteDb(QStringLiteral("dbsoft.mob"), items);
-    for (const char* name : {"dbjava.mob", "dbinstruktion.mob", "dbMIDI.mob", "dbArticles.mob",
-                             "Menu.mob", "AboutManual.mob", "AboutMIDI.mob"}) {
-        WriteDb(QLatin1String(name), {});
-    }
+    collection.WriteCatalogue(items);
     jpeg_writer::JpegOptions options;
     options.quality = Quality;
     qint64 bytes = 0;
     for (int p = 0; p < Photos; ++p) {
-        const QString folder = root + QStringLiteral("/Photos/p%1").arg(p);
-        dir.mkpath(folder);
         const QByteArray jpeg =
             jpeg_writer::EncodeJpeg(jpeg_writer::TestPattern(Photo, Grain + p), options);
-        jpeg_writer::WriteFile(folder + QStringLiteral("/pic1.jpg"), jpeg);
+        collection.WriteBytes(QStringLiteral("Photos/p%1/pic1.jpg").arg(p), jpeg);
         bytes += jpeg.size();
     }
-    firstPhoto = root + QStringLiteral("/Photos/p0/pic1.jpg");
-    dir.mkpath(QStringLiteral("Data/Java/Data"));
+    const QDir root(collection.Root());
+    firstPhoto = root.filePath(QStringLiteral("Photos/p0/pic1.jpg"));
+    root.mkpath(QStringLiteral("Data/Java/Data"));
     for (int i = 0; i < Items; ++i) {
-        QFile::link(root + QStringLiteral("/Photos/p%1").arg(i % Photos),
-                    root + QStringLiteral("/Data/Java/Data/f%1").arg(i, 3, 10, QChar('0')));
+        QFile::link(root.filePath(QStringLiteral("Photos/p%1").arg(i % Photos)),
+                    root.filePath(QStringLiteral("Data/Java/Data/f%1").arg(i, 3, 10, QChar('0'))));
     }
     std::printf("%d photographs of %d x %d, %.2f MB each on average\n", Photos, Photo.width(),
                 Photo.height(), double(bytes) / Photos / 1e6);
@@ -251,13 +235,10 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    QTemporaryDir collection;
-    MakeCollection(collection.path());
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(root);
+    Collection collection; // the working folder while the benchmarks run
+    MakeCollection(collection);
     bench::Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    QDir::setCurrent(previous);
 
     const double bare = reporter.Time("BM_BareEighthDecode");
     std::printf("\nBare 1/8-scale decode of one photograph: %.1f ms\n", bare);
