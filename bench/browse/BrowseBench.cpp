@@ -3,9 +3,11 @@
 #include "Application.h"
 #include "Assets.h"
 #include "BareDecode.h"
-#include "Encoding.h"
+#include "Collection.h"
 #include "JpegWriter.h"
+#include "Median.h"
 #include "Picture.h"
+#include "Reporter.h"
 #include "StringGrid.h"
 #include "Unit1Tulix.h"
 #include "Unit2Tulix.h"
@@ -15,17 +17,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <ctime>
-#include <iostream>
-#include <map>
 #include <vector>
 
 namespace {
+
+using bench::Median;
 
 constexpr QSize Photo(4000, 3000);
 constexpr int Photos = 4;  // distinct files; the items' folders are links to them
@@ -34,47 +35,31 @@ constexpr int Keys = 60;   // in one burst
 constexpr int Grain = 14;  // a photograph's fine detail: about 2.5 MB a file
 constexpr int Quality = 86;
 
-QString root;       // the collection
 QString firstPhoto; // one of the photographs, for the bare decode
-std::map<std::string, double> figures;
 
-void WriteDb(const QString& name, const QByteArray& bytes) {
-    QFile file(root + QStringLiteral("/DB/") + name);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(bytes);
-    }
-}
-
-void MakeCollection(const QString& at) {
-    root = at;
-    QDir dir(root);
-    dir.mkpath(QStringLiteral("DB"));
-    QByteArray items;
+// Every item's folder is a link to one of the photographs' folders: the decodes cost what
+// 12-megapixel photographs cost, without writing hundreds of them.
+void MakeCollection(Collection& collection) {
+    QStringList items;
     for (int i = 0; i < Items; ++i) {
-        items +=
-            QStringLiteral("1@Photo %1@f%1@Taken on day %1\n").arg(i, 3, 10, QChar('0')).toUtf8();
+        items << QStringLiteral("1@Photo %1@f%1@Taken on day %1").arg(i, 3, 10, QChar('0'));
     }
-    WriteDb(QStringLiteral("dbsoft.mob"), items);
-    for (const char* name : {"dbjava.mob", "dbinstruktion.mob", "dbMIDI.mob", "dbArticles.mob",
-                             "Menu.mob", "AboutManual.mob", "AboutMIDI.mob"}) {
-        WriteDb(QLatin1String(name), {});
-    }
+    collection.WriteCatalogue(items);
     jpeg_writer::JpegOptions options;
     options.quality = Quality;
     qint64 bytes = 0;
     for (int p = 0; p < Photos; ++p) {
-        const QString folder = root + QStringLiteral("/Photos/p%1").arg(p);
-        dir.mkpath(folder);
         const QByteArray jpeg =
             jpeg_writer::EncodeJpeg(jpeg_writer::TestPattern(Photo, Grain + p), options);
-        jpeg_writer::WriteFile(folder + QStringLiteral("/pic1.jpg"), jpeg);
+        collection.WriteBytes(QStringLiteral("Photos/p%1/pic1.jpg").arg(p), jpeg);
         bytes += jpeg.size();
     }
-    firstPhoto = root + QStringLiteral("/Photos/p0/pic1.jpg");
-    dir.mkpath(QStringLiteral("Data/Java/Data"));
+    const QDir root(collection.Root());
+    firstPhoto = root.filePath(QStringLiteral("Photos/p0/pic1.jpg"));
+    root.mkpath(QStringLiteral("Data/Java/Data"));
     for (int i = 0; i < Items; ++i) {
-        QFile::link(root + QStringLiteral("/Photos/p%1").arg(i % Photos),
-                    root + QStringLiteral("/Data/Java/Data/f%1").arg(i, 3, 10, QChar('0')));
+        QFile::link(root.filePath(QStringLiteral("Photos/p%1").arg(i % Photos)),
+                    root.filePath(QStringLiteral("Data/Java/Data/f%1").arg(i, 3, 10, QChar('0'))));
     }
     std::printf("%d photographs of %d x %d, %.2f MB each on average\n", Photos, Photo.width(),
                 Photo.height(), double(bytes) / Photos / 1e6);
@@ -163,11 +148,6 @@ void BM_BareEighthDecode(benchmark::State& state) {
     }
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 void BM_HoldDown(benchmark::State& state) {
     const int perSecond = int(state.range(0));
     std::vector<double> keyMs;
@@ -221,12 +201,6 @@ void BM_HoldDown(benchmark::State& state) {
     state.counters["decodes_started"] = total.started / runs;
     state.counters["decodes_finished"] = total.delivered / runs;
     state.counters["decodes_cancelled"] = total.cancelled / runs;
-    figures["key_median_" + std::to_string(perSecond)] = Median(keyMs);
-    figures["key_max_" + std::to_string(perSecond)] = *std::max_element(keyMs.begin(), keyMs.end());
-    figures["key_cpu_median_" + std::to_string(perSecond)] = Median(keyCpuMs);
-    figures["key_cpu_max_" + std::to_string(perSecond)] =
-        *std::max_element(keyCpuMs.begin(), keyCpuMs.end());
-    figures["settle_" + std::to_string(perSecond)] = Median(settleMs);
 }
 
 // One Down to a neighbour whose preview was decoded while the selection rested: from the key to
@@ -243,7 +217,6 @@ void BM_DownToPrefetchedNeighbour(benchmark::State& state) {
         ms.push_back(double(window.watch.PaintedAt()) / 1e6);
     }
     state.counters["median_ms"] = Median(ms);
-    figures["neighbour"] = Median(ms);
 }
 
 // The bare decode last, when the files and the machine are warm: the first decodes after the
@@ -251,21 +224,6 @@ void BM_DownToPrefetchedNeighbour(benchmark::State& state) {
 BENCHMARK(BM_HoldDown)->Arg(30)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DownToPrefetchedNeighbour)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareEighthDecode)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
-// Keeps the bare decode's time per iteration for the ratios.
-class Reporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.benchmark_name().find("BareEighthDecode") != std::string::npos &&
-                !run.error_occurred) {
-                bareMs = run.GetAdjustedRealTime(); // in the benchmark's unit, milliseconds
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double bareMs = 0;
-};
 
 } // namespace
 
@@ -277,32 +235,33 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    QTemporaryDir collection;
-    MakeCollection(collection.path());
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(root);
-    Reporter reporter;
+    Collection collection; // the working folder while the benchmarks run
+    MakeCollection(collection);
+    bench::Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    QDir::setCurrent(previous);
 
-    const double bare = reporter.bareMs;
+    const double bare = reporter.Time("BM_BareEighthDecode");
     std::printf("\nBare 1/8-scale decode of one photograph: %.1f ms\n", bare);
     for (const int rate : {30, 100}) {
-        const std::string r = std::to_string(rate);
-        if (figures.count("settle_" + r) == 0) {
+        const std::string run = "BM_HoldDown/" + std::to_string(rate);
+        if (!reporter.Has(run)) {
             continue;
         }
+        const auto figure = [&](const char* counter) { return reporter.Counter(run, counter); };
+        const double settle = figure("settle_ms");
         std::printf("%3d keys/s: one key %.2f ms median, %.2f ms max (target <= 2; processor "
                     "time of the window's thread %.2f ms median, %.2f ms max); last key to final "
                     "preview painted %.1f ms = %.2f x bare decode (target <= 1.5)\n",
-                    rate, figures["key_median_" + r], figures["key_max_" + r],
-                    figures["key_cpu_median_" + r], figures["key_cpu_max_" + r],
-                    figures["settle_" + r], bare > 0 ? figures["settle_" + r] / bare : 0.0);
+                    rate, figure("key_median_ms"), figure("key_max_ms"),
+                    figure("key_cpu_median_ms"), figure("key_cpu_max_ms"), settle,
+                    bare > 0 ? settle / bare : 0.0);
     }
-    if (figures.count("neighbour") != 0 && bare > 0) {
+    const std::string neighbour = "BM_DownToPrefetchedNeighbour";
+    if (reporter.Has(neighbour) && bare > 0) {
+        const double ms = reporter.Counter(neighbour, "median_ms");
         std::printf("Down to a prefetched neighbour: %.2f ms = %.3f x bare decode (target <= "
                     "0.1)\n",
-                    figures["neighbour"], figures["neighbour"] / bare);
+                    ms, ms / bare);
     }
     benchmark::Shutdown();
     return 0;

@@ -1,6 +1,7 @@
 #include "Catalogue.h"
 #include "Collation.h"
 #include "Encoding.h"
+#include "Reporter.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -8,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -191,42 +191,21 @@ void BenchBaseline(benchmark::State& state, const Corpus& corpus,
     state.counters["lines"] = static_cast<double>(corpus.decoded.size());
 }
 
-// Prints the console report and then, per size, the load time over the baseline time.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                times_[run.run_name.function_name] = {run.GetAdjustedRealTime(),
-                                                      run.GetAdjustedCPUTime()};
-            }
+// Per size, the load time over the baseline time.
+void PrintRatios(const bench::Reporter& report, const std::vector<int>& sizes) {
+    for (const int n : sizes) {
+        const std::string load = "LoadCatalogue/" + std::to_string(n);
+        const std::string base = "BaselineStrcollSort/" + std::to_string(n);
+        if (!report.Has(load) || report.Time(base) <= 0 || report.CpuTime(base) <= 0) {
+            continue;
         }
-        ConsoleReporter::ReportRuns(runs);
+        std::printf("ratio load/baseline at %d lines: %.3f real time (%.2f ms / %.2f ms), "
+                    "%.3f CPU time (%.2f ms / %.2f ms); target <= 0.6\n",
+                    n, report.Time(load) / report.Time(base), report.Time(load), report.Time(base),
+                    report.CpuTime(load) / report.CpuTime(base), report.CpuTime(load),
+                    report.CpuTime(base));
     }
-
-    void PrintRatios(const std::vector<int>& sizes) const {
-        for (const int n : sizes) {
-            const auto load = times_.find("LoadCatalogue/" + std::to_string(n));
-            const auto base = times_.find("BaselineStrcollSort/" + std::to_string(n));
-            if (load == times_.end() || base == times_.end() || base->second.real <= 0 ||
-                base->second.cpu <= 0) {
-                continue;
-            }
-            std::printf("ratio load/baseline at %d lines: %.3f real time (%.2f ms / %.2f ms), "
-                        "%.3f CPU time (%.2f ms / %.2f ms); target <= 0.6\n",
-                        n, load->second.real / base->second.real, load->second.real,
-                        base->second.real, load->second.cpu / base->second.cpu, load->second.cpu,
-                        base->second.cpu);
-        }
-    }
-
-  private:
-    struct Times {
-        double real;
-        double cpu;
-    };
-    std::map<std::string, Times> times_;
-};
+}
 
 } // namespace
 
@@ -254,9 +233,9 @@ int main(int argc, char** argv) {
             ->MinTime(1.0)
             ->UseRealTime();
     }
-    RatioReporter reporter;
+    bench::Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios(sizes);
+    PrintRatios(reporter, sizes);
     benchmark::Shutdown();
     return 0;
 }

@@ -99,11 +99,7 @@ void RegisterPreviewBenchmarks(const QString& fixtureDir) {
     }
 }
 
-void PrintPreviewRatios(const std::map<std::string, double>& timePerIteration, std::ostream& out) {
-    const auto time = [&timePerIteration](const std::string& name) {
-        const auto found = timePerIteration.find(name);
-        return found == timePerIteration.end() ? 0.0 : found->second;
-    };
+void PrintPreviewRatios(const bench::Reporter& report, std::ostream& out) {
     out << "\nPreview in a " << Frame.width() << " x " << Frame.height() << " frame"
         << " at device pixel ratio " << qApp->devicePixelRatio()
         << " (control: TImage::LoadFromFile; bare: libjpeg alone; naive: whole decode + scale)\n"
@@ -113,10 +109,10 @@ void PrintPreviewRatios(const std::map<std::string, double>& timePerIteration, s
         << std::setw(14) << "window/bare" << std::setw(15) << "naive/window" << '\n';
     for (const PictureSize& size : Sizes) {
         for (const DisplayMode& mode : Modes) {
-            const double control = time(Name(size, mode, "control"));
-            const double bare = time(Name(size, mode, "bare"));
-            const double naive = time(Name(size, mode, "naive"));
-            const double window = time(Name(size, mode, "window"));
+            const double control = report.Time(Name(size, mode, "control"));
+            const double bare = report.Time(Name(size, mode, "bare"));
+            const double naive = report.Time(Name(size, mode, "naive"));
+            const double window = report.Time(Name(size, mode, "window"));
             if (control <= 0 || bare <= 0 || naive <= 0 || window <= 0) {
                 continue; // filtered out
             }

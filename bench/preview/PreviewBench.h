@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Reporter.h"
+
 #include <QString>
-#include <map>
 #include <ostream>
-#include <string>
 
 // Preview pictures of three sizes shown in the 292 × 217 preview frame in the three display
 // modes, each made three ways: by the picture control, by a bare libjpeg decode of the same
@@ -11,5 +11,5 @@
 void RegisterPreviewBenchmarks(const QString& fixtureDir);
 
 // The ratios control / bare and naive / control, from the real time per iteration of each
-// benchmark by name.
-void PrintPreviewRatios(const std::map<std::string, double>& timePerIteration, std::ostream& out);
+// benchmark as `report` kept it.
+void PrintPreviewRatios(const bench::Reporter& report, std::ostream& out);

@@ -1,4 +1,6 @@
-#include <algorithm>
+#include "Median.h"
+#include "Reporter.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -65,57 +67,12 @@ double MedianKb(const std::string& file) {
         std::fclose(in);
     }
     std::remove(file.c_str());
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
+    return bench::Median(values);
 }
 
 BENCHMARK(BM_BareQtWindow)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_BrowserFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_BrowserFirstPreview)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
-
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            // With --benchmark_repetitions the median stands for the runs; the mean and the
-            // spread are no times to compare.
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") {
-                continue;
-            }
-            const double t = run.GetAdjustedRealTime();
-            if (run.benchmark_name().find("BareQtWindow") != std::string::npos) {
-                bare_ = t;
-            } else if (run.benchmark_name().find("BrowserFirstFrame") != std::string::npos) {
-                browser_ = t;
-            } else if (run.benchmark_name().find("BrowserFirstPreview") != std::string::npos) {
-                preview_ = t;
-            }
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        if (bare_ > 0 && browser_ > 0) {
-            std::printf("start-up ratio browser / bare window: %.2f (target at most 1.15)\n",
-                        browser_ / bare_);
-        }
-        if (bare_ > 0 && preview_ > 0) {
-            std::printf("first preview drawn, ratio to the bare window: %.2f\n", preview_ / bare_);
-        }
-        const double bareKb = MedianKb(BareRss);
-        const double browserKb = MedianKb(BrowserRss);
-        if (bareKb > 0 && browserKb > 0) {
-            std::printf("resident memory at the first frame: browser %.0f kB, bare window %.0f kB,"
-                        " ratio %.2f (target at most 1.5)\n",
-                        browserKb, bareKb, browserKb / bareKb);
-        }
-    }
-
-  private:
-    double bare_ = 0;
-    double browser_ = 0;
-    double preview_ = 0;
-};
 
 } // namespace
 
@@ -125,8 +82,26 @@ int main(int argc, char** argv) {
         return 2;
     }
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    const double bare = reporter.Time("BM_BareQtWindow");
+    const double browser = reporter.Time("BM_BrowserFirstFrame");
+    const double preview = reporter.Time("BM_BrowserFirstPreview");
+    if (bare > 0 && browser > 0) {
+        std::printf("start-up ratio browser / bare window: %.2f (target at most 1.15)\n",
+                    browser / bare);
+    }
+    if (bare > 0 && preview > 0) {
+        std::printf("first preview drawn, ratio to the bare window: %.2f\n", preview / bare);
+    }
+    const double bareKb = MedianKb(BareRss);
+    const double browserKb = MedianKb(BrowserRss);
+    if (bareKb > 0 && browserKb > 0) {
+        std::printf("resident memory at the first frame: browser %.0f kB, bare window %.0f kB,"
+                    " ratio %.2f (target at most 1.5)\n",
+                    browserKb, bareKb, browserKb / bareKb);
+    }
     benchmark::Shutdown();
     return 0;
 }

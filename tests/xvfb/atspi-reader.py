@@ -6,7 +6,10 @@ that). Listens first, so that the browser knows from its start that someone list
 the browser, reads its item list through the bus, presses Down and waits to hear the focus move
 to the second item. Exits 0 when all of it holds.
 
-    atspi-reader.py BROWSER COLLECTION
+    atspi-reader.py BROWSER COLLECTION PROGRAM_NAME WINDOW_TITLE
+
+PROGRAM_NAME and WINDOW_TITLE are the names the bus is to know the browser and its window by
+(identity::ProgramName and identity::DisplayName, from CMake).
 """
 
 import os
@@ -18,8 +21,6 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-APP_NAME = "catalogue-browser"
-WINDOW_TITLE = "Catalogue Browser"
 FIRST_ITEMS = ["Автогонки", "Акулы"]  # category 1 of the sample collection, in its order
 ITEM_COUNT = 520
 
@@ -41,10 +42,10 @@ def wait_for(what, probe, seconds=20):
     fail("no " + what)
 
 
-def application():
+def application(name):
     desktop = pyatspi.Registry.getDesktop(0)
     for app in desktop:
-        if app is not None and app.name == APP_NAME:
+        if app is not None and app.name == name:
             return app
     return None
 
@@ -61,7 +62,7 @@ def find(node, role):
 
 
 def main():
-    browser, collection = sys.argv[1], sys.argv[2]
+    browser, collection, program_name, window_title = sys.argv[1:5]
     heard = []
 
     def on_focus(event):
@@ -74,10 +75,10 @@ def main():
                XDG_CONFIG_HOME=tempfile.mkdtemp())
     process = subprocess.Popen([browser], cwd=collection, env=env)
     try:
-        app = wait_for("application " + APP_NAME, application)
+        app = wait_for("application " + program_name, lambda: application(program_name))
         frame = wait_for("window", lambda: next(
             (w for w in app if w is not None and w.getRole() == pyatspi.ROLE_FRAME), None))
-        if frame.name != WINDOW_TITLE:
+        if frame.name != window_title:
             fail("the window is named %r" % frame.name)
         items = wait_for("list with its items", lambda: (
             lambda lst: lst if lst is not None and lst.childCount > 0 else None)(

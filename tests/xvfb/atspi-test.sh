@@ -1,7 +1,7 @@
 #!/bin/sh
 # The accessibility bus for atspi-reader.py. Run inside an X server and a D-Bus session of the
 # test's own (xvfb-run, dbus-run-session): nothing of the machine's is used or left behind.
-#   atspi-test.sh BROWSER COLLECTION
+#   atspi-test.sh BROWSER COLLECTION PROGRAM_NAME WINDOW_TITLE
 set -eu
 here=$(dirname "$0")
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
@@ -15,4 +15,4 @@ until dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
     [ "$tries" -lt 100 ] || { echo "the accessibility bus did not come up" >&2; exit 1; }
     sleep 0.1
 done
-/usr/bin/python3 "$here/atspi-reader.py" "$1" "$2"
+/usr/bin/python3 "$here/atspi-reader.py" "$@"

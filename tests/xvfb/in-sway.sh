@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command beside a sway compositor of its own, for the real-window test's Wayland run:
-#   xvfb-run -a -s "-screen 0 1024x768x24" tests/xvfb/in-sway.sh COMMAND [ARGS...]
+#   xvfb-run -a -s "-screen 0 1024x768x24" tests/xvfb/in-sway.sh SWAY_CONFIG COMMAND [ARGS...]
+# SWAY_CONFIG is the sway.config that CMake makes from sway.config.in in the build folder.
 # The command gets WAYLAND_DISPLAY and SWAYSOCK (absolute paths) and a private XDG_RUNTIME_DIR;
 # DISPLAY stays the X server's, for xdotool.
 #
@@ -12,7 +13,8 @@
 # runs as nobody.
 set -euo pipefail
 : "${DISPLAY:?in-sway.sh runs sway on an X server: start it under xvfb-run}"
-here=$(cd "$(dirname "$0")" && pwd)
+config=${1:?in-sway.sh SWAY_CONFIG COMMAND [ARGS...]}
+shift
 
 # Private runtime folders (mode 0700): one for the compositor and its sockets, one for the clients.
 compositor_dir=$(mktemp -d)
@@ -40,7 +42,7 @@ fi
 env -i PATH="$PATH" HOME="$compositor_dir" DISPLAY="$DISPLAY" \
     XAUTHORITY="$compositor_dir/Xauthority" XDG_RUNTIME_DIR="$compositor_dir" \
     WLR_BACKENDS=x11,headless WLR_RENDERER=pixman \
-    "${as_user[@]}" sway --config "$here/sway.config" >"$client_dir/sway.log" 2>&1 &
+    "${as_user[@]}" sway --config "$config" >"$client_dir/sway.log" 2>&1 &
 sway_pid=$!
 
 socket= ipc= ready=false

@@ -276,30 +276,6 @@ QImage ScrollArrowPictureAt(bool up, int scale) {
     return image;
 }
 
-QImage WindowPicture() {
-    return WindowPictureAt(1);
-}
-
-QImage PanelPicture() {
-    return PanelPictureAt(1);
-}
-
-QImage SectionButtonPicture() {
-    return SectionButtonPictureAt(1);
-}
-
-QImage SectionMarkerPicture() {
-    return SectionMarkerPictureAt(1);
-}
-
-QImage CornerPicture() {
-    return CornerPictureAt(1);
-}
-
-QImage ScrollArrowPicture(bool up) {
-    return ScrollArrowPictureAt(up, 1);
-}
-
 namespace {
 
 // The icon is drawn in a square of 64 units whatever its size, so that its outline and details

@@ -6,12 +6,13 @@
 #include <QImage>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <utility>
 
 namespace {
 
-bool Save(const QDir& out, const char* name, const QImage& picture) {
-    const QString path = out.filePath(QLatin1String(name));
+bool Save(const QDir& out, const std::string& name, const QImage& picture) {
+    const QString path = out.filePath(QString::fromStdString(name));
     if (!picture.save(path, "PNG")) {
         std::fprintf(stderr, "make-artwork: cannot write %s\n", qPrintable(path));
         return false;
@@ -35,37 +36,27 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make-artwork: cannot create %s\n", argv[1]);
         return 1;
     }
-    const std::pair<const char*, std::function<QImage()>> pictures[] = {
-        {"window.png", artwork::WindowPicture},
-        {"panel.png", artwork::PanelPicture},
-        {"section-button.png", artwork::SectionButtonPicture},
-        {"section-marker.png", artwork::SectionMarkerPicture},
-        {"corner.png", artwork::CornerPicture},
-        {"scroll-up.png", [] { return artwork::ScrollArrowPicture(true); }},
-        {"scroll-down.png", [] { return artwork::ScrollArrowPicture(false); }},
-        {"icon-48.png", [] { return artwork::IconPicture(48); }},
-        {"icon-64.png", [] { return artwork::IconPicture(64); }},
-        {"icon-128.png", [] { return artwork::IconPicture(128); }},
-        {"icon-256.png", [] { return artwork::IconPicture(256); }},
+    // The window's artwork, and again with twice the pixels each way for a device pixel ratio of
+    // 2: Qt reads the ratio from the "@2x" in the name.
+    const std::pair<const char*, std::function<QImage(int)>> scaled[] = {
+        {"window", artwork::WindowPictureAt},
+        {"panel", artwork::PanelPictureAt},
+        {"section-button", artwork::SectionButtonPictureAt},
+        {"section-marker", artwork::SectionMarkerPictureAt},
+        {"corner", artwork::CornerPictureAt},
+        {"scroll-up", [](int scale) { return artwork::ScrollArrowPictureAt(true, scale); }},
+        {"scroll-down", [](int scale) { return artwork::ScrollArrowPictureAt(false, scale); }},
     };
-    for (const auto& [name, draw] : pictures) {
-        if (!Save(out, name, draw())) {
-            return 1;
+    for (const int scale : {1, 2}) {
+        const std::string suffix = scale == 1 ? ".png" : "@" + std::to_string(scale) + "x.png";
+        for (const auto& [name, draw] : scaled) {
+            if (!Save(out, name + suffix, draw(scale))) {
+                return 1;
+            }
         }
     }
-    // The window's artwork again with twice the pixels each way, for a device pixel ratio of 2;
-    // Qt reads the ratio from the "@2x" in the name.
-    const std::pair<const char*, std::function<QImage()>> doubled[] = {
-        {"window@2x.png", [] { return artwork::WindowPictureAt(2); }},
-        {"panel@2x.png", [] { return artwork::PanelPictureAt(2); }},
-        {"section-button@2x.png", [] { return artwork::SectionButtonPictureAt(2); }},
-        {"section-marker@2x.png", [] { return artwork::SectionMarkerPictureAt(2); }},
-        {"corner@2x.png", [] { return artwork::CornerPictureAt(2); }},
-        {"scroll-up@2x.png", [] { return artwork::ScrollArrowPictureAt(true, 2); }},
-        {"scroll-down@2x.png", [] { return artwork::ScrollArrowPictureAt(false, 2); }},
-    };
-    for (const auto& [name, draw] : doubled) {
-        if (!Save(out, name, draw())) {
+    for (const int size : {48, 64, 128, 256}) {
+        if (!Save(out, "icon-" + std::to_string(size) + ".png", artwork::IconPicture(size))) {
             return 1;
         }
     }
