@@ -157,6 +157,7 @@ TForm1::~TForm1() = default;
 void TForm1::SetViewer(TForm2* viewer) {
     viewer_ = viewer;
     if (viewer != nullptr) {
+        viewer->SetPathSource([this] { return fullPicturePath_; });
         DescribeViewerForScreenReaders(*viewer, *this);
     }
 }

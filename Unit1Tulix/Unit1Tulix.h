@@ -36,6 +36,7 @@ class TForm1 : public QWidget {
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
+    // The viewer shows the full-size picture of the item this window points it to.
     void SetViewer(TForm2* viewer);
     void SetShell(std::unique_ptr<platform::Shell> shell);
 

@@ -77,7 +77,6 @@ int main(int argc, char** argv) {
 
     TForm1 Form1;
     auto* Form2 = new TForm2(&Form1); // owned by the main window, hidden until a picture is viewed
-    Form2->SetPathSource([&Form1] { return Form1.FullPicturePath(); });
     Form1.SetViewer(Form2);
     Form1.show();
     return application.exec();

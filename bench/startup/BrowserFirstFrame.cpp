@@ -43,7 +43,6 @@ int main(int argc, char** argv) {
     cb_init_assets();
     TForm1 Form1;
     auto* Form2 = new TForm2(&Form1);
-    Form2->SetPathSource([&Form1] { return Form1.FullPicturePath(); });
     Form1.SetViewer(Form2);
     FirstFrame watch(&Form1);
     Form1.ImageShot->installEventFilter(&watch);

@@ -29,7 +29,6 @@ struct TestBrowser {
             form.SetShell(std::make_unique<RecordingShell>(&shellLog));
         }
         viewer = new TForm2(&form);
-        viewer->SetPathSource([this] { return form.FullPicturePath(); });
         form.SetViewer(viewer);
         platform::Application::Instance()->SetErrorSink([this](const QString& m) { errors << m; });
     }
