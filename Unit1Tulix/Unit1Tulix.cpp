@@ -132,8 +132,9 @@ TForm1::TForm1(QWidget* parent)
         [this](std::shared_ptr<const catalogue::LineCollator> built) {
             collator_ = std::move(built);
         });
-    // The two large pieces of artwork are decoded beside the building of the controls, which
-    // makes the window come up sooner.
+    // The two large pieces of artwork are decoded beside the building of the controls and the
+    // accessible tree, which makes the window come up sooner: the first question to the
+    // accessibility bridge waits on the session bus, and the artwork is ready by then.
     const qreal ratio = qApp->devicePixelRatio();
     platform::Worker artwork;
     QImage window;
@@ -144,12 +145,12 @@ TForm1::TForm1(QWidget* parent)
                   [&panel](QImage image) { panel = std::move(image); });
     CreateControls();
     ApplySkin();
-    artwork.Finish();
-    Image1->SetPicture(window);
-    Image2->SetPicture(panel);
     Connect();
     InstallShortcuts(*this);
     DescribeForScreenReaders(*this);
+    artwork.Finish();
+    Image1->SetPicture(window);
+    Image2->SetPicture(panel);
 }
 
 TForm1::~TForm1() = default;

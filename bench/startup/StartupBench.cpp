@@ -2,6 +2,7 @@
 #include "Reporter.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <spawn.h>
@@ -12,49 +13,88 @@
 
 // Start-up to the first painted frame, as whole processes on the X server in DISPLAY (run it
 // under xvfb-run), beside a bare Qt window that quits at its first paint.
+//
+// The programs start in turn (bare window, browser, browser until its first preview), and the
+// ratios are the medians of each turn's own ratios: the machine is shared, and its load swings
+// over seconds, so two programs timed one after the other in separate batches compare the load
+// as much as the programs.
 extern char** environ;
 
 namespace {
 
-void RunProcess(benchmark::State& state, const char* program, const char* workingDirectory) {
-    for (auto _ : state) {
-        pid_t pid = 0;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, workingDirectory);
-        char* argv[] = {const_cast<char*>(program), nullptr};
-        if (posix_spawn(&pid, program, &actions, nullptr, argv, environ) != 0) {
-            state.SkipWithError("cannot start the program");
-            break;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("the program failed");
-            break;
-        }
+// One process from start to exit, in milliseconds; a negative value when it could not start or
+// failed.
+double RunProcess(const char* program, const char* workingDirectory) {
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, workingDirectory);
+    char* argv[] = {const_cast<char*>(program), nullptr};
+    const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        return -1;
     }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return -1;
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
 }
 
 // The resident memory each program notes at its first frame, in kB.
 const std::string BareRss = "/tmp/cb-startup-bare-rss." + std::to_string(getpid());
 const std::string BrowserRss = "/tmp/cb-startup-browser-rss." + std::to_string(getpid());
 
-void BM_BareQtWindow(benchmark::State& state) {
+struct Turn {
+    double bare = 0;
+    double browser = 0;
+    double preview = 0; // the browser until its first preview (a 4000 x 3000 photograph) is drawn
+};
+
+// Every turn of every repetition, for the ratios printed at the end.
+std::vector<Turn>& Turns() {
+    static std::vector<Turn> turns;
+    return turns;
+}
+
+bool RunTurn(Turn& turn) {
     setenv("CB_STARTUP_RSS", BareRss.c_str(), 1);
-    RunProcess(state, BARE_WINDOW, SAMPLE_COLLECTION);
-}
-void BM_BrowserFirstFrame(benchmark::State& state) {
-    setenv("CB_STARTUP_RSS", BrowserRss.c_str(), 1);
     unsetenv("CB_STARTUP_UNTIL");
-    RunProcess(state, BROWSER_FIRST_FRAME, SAMPLE_COLLECTION);
-}
-// The same until the first preview (a 4000 x 3000 photograph in the sample collection) is drawn.
-void BM_BrowserFirstPreview(benchmark::State& state) {
+    turn.bare = RunProcess(BARE_WINDOW, SAMPLE_COLLECTION);
+    setenv("CB_STARTUP_RSS", BrowserRss.c_str(), 1);
+    turn.browser = RunProcess(BROWSER_FIRST_FRAME, SAMPLE_COLLECTION);
     unsetenv("CB_STARTUP_RSS");
     setenv("CB_STARTUP_UNTIL", "preview", 1);
-    RunProcess(state, BROWSER_FIRST_FRAME, SAMPLE_COLLECTION);
+    turn.preview = RunProcess(BROWSER_FIRST_FRAME, SAMPLE_COLLECTION);
+    return turn.bare > 0 && turn.browser > 0 && turn.preview > 0;
+}
+
+// The time of one iteration is the browser's start-up to its first frame; the counters give the
+// medians of this run's turns.
+void BM_StartupInTurn(benchmark::State& state) {
+    std::vector<Turn> turns;
+    for (auto _ : state) {
+        Turn turn;
+        if (!RunTurn(turn)) {
+            state.SkipWithError("a program could not start or failed");
+            break;
+        }
+        state.SetIterationTime(turn.browser / 1000.0);
+        turns.push_back(turn);
+    }
+    std::vector<double> bare;
+    std::vector<double> preview;
+    for (const Turn& turn : turns) {
+        bare.push_back(turn.bare);
+        preview.push_back(turn.preview);
+    }
+    state.counters["bare_ms"] = bench::Median(bare);
+    state.counters["preview_ms"] = bench::Median(preview);
+    Turns().insert(Turns().end(), turns.begin(), turns.end());
 }
 
 double MedianKb(const std::string& file) {
@@ -70,9 +110,7 @@ double MedianKb(const std::string& file) {
     return bench::Median(values);
 }
 
-BENCHMARK(BM_BareQtWindow)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
-BENCHMARK(BM_BrowserFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
-BENCHMARK(BM_BrowserFirstPreview)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_StartupInTurn)->Unit(benchmark::kMillisecond)->Iterations(12)->UseManualTime();
 
 } // namespace
 
@@ -85,15 +123,23 @@ int main(int argc, char** argv) {
     bench::Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    const double bare = reporter.Time("BM_BareQtWindow");
-    const double browser = reporter.Time("BM_BrowserFirstFrame");
-    const double preview = reporter.Time("BM_BrowserFirstPreview");
-    if (bare > 0 && browser > 0) {
-        std::printf("start-up ratio browser / bare window: %.2f (target at most 1.15)\n",
-                    browser / bare);
+    std::vector<double> bare;
+    std::vector<double> browser;
+    std::vector<double> firstFrame;
+    std::vector<double> firstPreview;
+    for (const Turn& turn : Turns()) {
+        bare.push_back(turn.bare);
+        browser.push_back(turn.browser);
+        firstFrame.push_back(turn.browser / turn.bare);
+        firstPreview.push_back(turn.preview / turn.bare);
     }
-    if (bare > 0 && preview > 0) {
-        std::printf("first preview drawn, ratio to the bare window: %.2f\n", preview / bare);
+    if (!Turns().empty()) {
+        std::printf("%zu turns; medians: bare window %.1f ms, browser %.1f ms\n", Turns().size(),
+                    bench::Median(bare), bench::Median(browser));
+        std::printf("start-up ratio browser / bare window: %.2f (target at most 1.15)\n",
+                    bench::Median(firstFrame));
+        std::printf("first preview drawn, ratio to the bare window: %.2f\n",
+                    bench::Median(firstPreview));
     }
     const double bareKb = MedianKb(BareRss);
     const double browserKb = MedianKb(BrowserRss);
