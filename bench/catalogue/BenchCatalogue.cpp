@@ -191,7 +191,10 @@ void BenchBaseline(benchmark::State& state, const Corpus& corpus,
     state.counters["lines"] = static_cast<double>(corpus.decoded.size());
 }
 
-// Per size, the load time over the baseline time.
+// Per size, the load time over the baseline time. The target holds for a large catalogue, where
+// the ordering is the work; on a small one the reading of the eight files outweighs the sort.
+constexpr int TargetLines = 100000;
+
 void PrintRatios(const bench::Reporter& report, const std::vector<int>& sizes) {
     for (const int n : sizes) {
         const std::string load = "LoadCatalogue/" + std::to_string(n);
@@ -200,10 +203,10 @@ void PrintRatios(const bench::Reporter& report, const std::vector<int>& sizes) {
             continue;
         }
         std::printf("ratio load/baseline at %d lines: %.3f real time (%.2f ms / %.2f ms), "
-                    "%.3f CPU time (%.2f ms / %.2f ms); target <= 0.6\n",
+                    "%.3f CPU time (%.2f ms / %.2f ms)%s\n",
                     n, report.Time(load) / report.Time(base), report.Time(load), report.Time(base),
                     report.CpuTime(load) / report.CpuTime(base), report.CpuTime(load),
-                    report.CpuTime(base));
+                    report.CpuTime(base), n == TargetLines ? "; target <= 0.6" : "");
     }
 }
 
