@@ -30,7 +30,7 @@ using bench::Median;
 
 constexpr QSize Photo(4000, 3000);
 constexpr int Photos = 4;  // distinct files; the items' folders are links to them
-constexpr int Items = 200; // in category 1
+constexpr int ItemCount = 200; // in category 1
 constexpr int Keys = 60;   // in one burst
 constexpr int Grain = 14;  // a photograph's fine detail: about 2.5 MB a file
 constexpr int Quality = 86;
@@ -40,11 +40,7 @@ QString firstPhoto; // one of the photographs, for the bare decode
 // Every item's folder is a link to one of the photographs' folders: the decodes cost what
 // 12-megapixel photographs cost, without writing hundreds of them.
 void MakeCollection(Collection& collection) {
-    QStringList items;
-    for (int i = 0; i < Items; ++i) {
-        items << QStringLiteral("1@Photo %1@f%1@Taken on day %1").arg(i, 3, 10, QChar('0'));
-    }
-    collection.WriteCatalogue(items);
+    collection.WriteCatalogue(Items("1", ItemCount)); // folders f000, f001 ...
     jpeg_writer::JpegOptions options;
     options.quality = Quality;
     qint64 bytes = 0;
@@ -57,9 +53,9 @@ void MakeCollection(Collection& collection) {
     const QDir root(collection.Root());
     firstPhoto = root.filePath(QStringLiteral("Photos/p0/pic1.jpg"));
     root.mkpath(QStringLiteral("Data/Java/Data"));
-    for (int i = 0; i < Items; ++i) {
+    for (int i = 0; i < ItemCount; ++i) {
         QFile::link(root.filePath(QStringLiteral("Photos/p%1").arg(i % Photos)),
-                    root.filePath(QStringLiteral("Data/Java/Data/f%1").arg(i, 3, 10, QChar('0'))));
+                    root.filePath(QStringLiteral("Data/Java/Data/f") + Num(i)));
     }
     std::printf("%d photographs of %d x %d, %.2f MB each on average\n", Photos, Photo.width(),
                 Photo.height(), double(bytes) / Photos / 1e6);

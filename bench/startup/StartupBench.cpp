@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -61,6 +62,17 @@ std::vector<Turn>& Turns() {
     return turns;
 }
 
+// The median over `turns` of one figure of a turn: a member (&Turn::bare) or a function of it.
+template <typename Figure>
+double MedianOf(const std::vector<Turn>& turns, Figure figure) {
+    std::vector<double> values;
+    values.reserve(turns.size());
+    for (const Turn& turn : turns) {
+        values.push_back(std::invoke(figure, turn));
+    }
+    return bench::Median(values);
+}
+
 bool RunTurn(Turn& turn) {
     setenv("CB_STARTUP_RSS", BareRss.c_str(), 1);
     unsetenv("CB_STARTUP_UNTIL");
@@ -86,14 +98,8 @@ void BM_StartupInTurn(benchmark::State& state) {
         state.SetIterationTime(turn.browser / 1000.0);
         turns.push_back(turn);
     }
-    std::vector<double> bare;
-    std::vector<double> preview;
-    for (const Turn& turn : turns) {
-        bare.push_back(turn.bare);
-        preview.push_back(turn.preview);
-    }
-    state.counters["bare_ms"] = bench::Median(bare);
-    state.counters["preview_ms"] = bench::Median(preview);
+    state.counters["bare_ms"] = MedianOf(turns, &Turn::bare);
+    state.counters["preview_ms"] = MedianOf(turns, &Turn::preview);
     Turns().insert(Turns().end(), turns.begin(), turns.end());
 }
 
@@ -123,23 +129,14 @@ int main(int argc, char** argv) {
     bench::Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::vector<double> bare;
-    std::vector<double> browser;
-    std::vector<double> firstFrame;
-    std::vector<double> firstPreview;
-    for (const Turn& turn : Turns()) {
-        bare.push_back(turn.bare);
-        browser.push_back(turn.browser);
-        firstFrame.push_back(turn.browser / turn.bare);
-        firstPreview.push_back(turn.preview / turn.bare);
-    }
-    if (!Turns().empty()) {
-        std::printf("%zu turns; medians: bare window %.1f ms, browser %.1f ms\n", Turns().size(),
-                    bench::Median(bare), bench::Median(browser));
+    const std::vector<Turn>& turns = Turns();
+    if (!turns.empty()) {
+        std::printf("%zu turns; medians: bare window %.1f ms, browser %.1f ms\n", turns.size(),
+                    MedianOf(turns, &Turn::bare), MedianOf(turns, &Turn::browser));
         std::printf("start-up ratio browser / bare window: %.2f (target at most 1.15)\n",
-                    bench::Median(firstFrame));
+                    MedianOf(turns, [](const Turn& t) { return t.browser / t.bare; }));
         std::printf("first preview drawn, ratio to the bare window: %.2f\n",
-                    bench::Median(firstPreview));
+                    MedianOf(turns, [](const Turn& t) { return t.preview / t.bare; }));
     }
     const double bareKb = MedianKb(BareRss);
     const double browserKb = MedianKb(BrowserRss);
