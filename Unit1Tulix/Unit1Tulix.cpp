@@ -615,7 +615,7 @@ void TForm1::ppunktClick(int tab) {
     const TabCell& cell = navigation_.ChooseTab(tab);
     ApplyDisplay(cell.display);
     if (!cell.opensFolder.empty()) {
-        shell_->OpenFolder(cell.opensFolder);
+        shell_->OpenFolder(catalogue::FolderToShow(cell.opensFolder, {}));
         return;
     }
     if (cell.category == 0) {
@@ -816,8 +816,10 @@ void TForm1::OpenSelectedItem() {
         return;
     }
     const int item = bsSkinStringGrid1->Model().TopRow() + selectedSlot_;
-    shell_->OpenFolder(catalogue::ItemFolderPath(
-        CurrentCategory(), catalogue_.Category(CurrentCategory()).Folder(item)));
+    shell_->OpenFolder(catalogue::FolderToShow(
+        catalogue::ItemFolderPath(CurrentCategory(),
+                                  catalogue_.Category(CurrentCategory()).Folder(item)),
+        {}));
 }
 
 void TForm1::bsSkinStringGrid1KeyDown(int key, Qt::KeyboardModifiers) {

@@ -206,6 +206,16 @@ bool FolderExists(std::string_view path1251, const fs::path& base) {
     return FindFolder(path1251, base).has_value();
 }
 
+fs::path FolderToShow(std::string_view path1251, const fs::path& root) {
+    const std::optional<fs::path> folder = FindFolder(path1251, root);
+    fs::path absolute = fs::absolute(folder ? *folder : HostPath(path1251, root)).lexically_normal();
+    // "Data/Soft/" names the same folder as "Data/Soft".
+    if (!absolute.has_filename() && absolute.has_relative_path()) {
+        absolute = absolute.parent_path();
+    }
+    return absolute;
+}
+
 std::optional<LegacyName> ReadLegacyName(std::string_view name) {
     if (Utf16FromUtf8(name)) {
         return std::nullopt;

@@ -33,6 +33,12 @@ FindFolder(std::string_view path1251, const std::filesystem::path& base = {});
 // True when a folder is found for the path text.
 [[nodiscard]] bool FolderExists(std::string_view path1251, const std::filesystem::path& base = {});
 
+// The folder the file manager is asked to show for the path text: the folder found (even where a
+// file beside it differs from its name only in case), else the best guess; absolute, lexically
+// normal and without a trailing separator.
+[[nodiscard]] std::filesystem::path FolderToShow(std::string_view path1251,
+                                                 const std::filesystem::path& root);
+
 // A name on disc that is not UTF-8, as its author most likely wrote it.
 struct LegacyName {
     std::string_view codePage; // "cp1251" or "cp866", as convmv names them

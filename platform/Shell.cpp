@@ -1,23 +1,10 @@
 #include "Shell.h"
 
-#include "Encoding.h"
-#include "FileLookup.h"
-
 #include <QDesktopServices>
 
 namespace platform {
 
-void Shell::OpenFolder(std::string_view path1251) {
-    // The folder itself, even where a file beside it differs from its name only in case.
-    const std::filesystem::path here = std::filesystem::current_path();
-    const auto folder = catalogue::FindFolder(path1251, here);
-    std::filesystem::path absolute =
-        std::filesystem::absolute(folder ? *folder : catalogue::HostPath(path1251, here))
-            .lexically_normal();
-    // "Data/Soft/" names the same folder as "Data/Soft".
-    if (!absolute.has_filename() && absolute.has_relative_path()) {
-        absolute = absolute.parent_path();
-    }
+void Shell::OpenFolder(const std::filesystem::path& absolute) {
     OpenLocal(absolute);
 }
 
@@ -33,11 +20,12 @@ QUrl Shell::LocalUrl(const std::filesystem::path& absolute) {
     // a QString: it goes out percent-encoded byte for byte, which the file manager reads back to
     // the same bytes.
     const std::string& bytes = absolute.native();
-    if (!catalogue::Utf16FromUtf8(bytes)) {
+    const QString text = QString::fromStdString(bytes);
+    if (text.toStdString() != bytes) {
         return QUrl::fromEncoded(
             "file://" + QByteArray::fromStdString(bytes).toPercentEncoding("/"), QUrl::StrictMode);
     }
-    return QUrl::fromLocalFile(QString::fromStdString(absolute.string()));
+    return QUrl::fromLocalFile(text);
 }
 
 QUrl Shell::WebUrl(const QString& address) {

@@ -3,7 +3,6 @@
 #include <QString>
 #include <QUrl>
 #include <filesystem>
-#include <string_view>
 
 namespace platform {
 
@@ -13,10 +12,9 @@ namespace platform {
 class Shell {
   public:
     virtual ~Shell() = default;
-    // A collection path text (Windows-1251): resolved by the file lookup against the working
-    // folder to an absolute, lexically normal local path and handed out as a local file, never as
-    // text a desktop could read as a URL or command.
-    void OpenFolder(std::string_view path1251);
+    // A local folder, absolute (the caller has found it on the collection's medium): handed out
+    // as a local file, never as text a desktop could read as a URL or command.
+    void OpenFolder(const std::filesystem::path& absolute);
     // Only http and https addresses with a host go out; anything else is ignored.
     void OpenWebAddress(const QString& address);
 

@@ -85,7 +85,7 @@ fs::path OpenedFolder(std::string_view text, const fs::path& root) {
     const fs::path started = fs::current_path();
     fs::current_path(root);
     ShellOpening shell;
-    shell.OpenFolder(text);
+    shell.OpenFolder(catalogue::FolderToShow(text, {}));
     fs::current_path(started);
     return shell.opened;
 }

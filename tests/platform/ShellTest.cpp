@@ -1,5 +1,6 @@
 #include "Shell.h"
 
+#include "FileLookup.h"
 #include "LegacyNames.h"
 #include "PlatformTests.h"
 #include "TempDir.h"
@@ -78,7 +79,8 @@ void ShellTest::folderIsAlwaysALocalPath() {
         (fs::current_path() / fs::path(want.toStdString())).lexically_normal();
 
     RecordingShell shell;
-    shell.OpenFolder(std::string_view(text.constData(), size_t(text.size())));
+    shell.OpenFolder(
+        catalogue::FolderToShow(std::string_view(text.constData(), size_t(text.size())), {}));
 
     QCOMPARE(shell.urls.size(), size_t(0));
     QCOMPARE(shell.locals.size(), size_t(1));
@@ -104,7 +106,7 @@ void ShellTest::folderNamedInALegacyCodePageKeepsItsBytes() {
                "\\\xF8\xE0\xF5\xEC\xE0\xF2\xFB\\",
            shakhmaty}}) {
         RecordingShell shell;
-        shell.OpenFolder(text);
+        shell.OpenFolder(catalogue::FolderToShow(text, {}));
         QCOMPARE(shell.locals.size(), size_t(1));
         const fs::path expected = fs::current_path() / onDisc;
         QCOMPARE(shell.locals.front().native(), expected.native());
