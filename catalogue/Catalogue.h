@@ -9,6 +9,7 @@
 
 namespace catalogue {
 
+class Finder;
 class LineCollator;
 
 // Texts are the 8-bit bytes of the files (Windows-1251), never decoded here:
@@ -86,6 +87,9 @@ inline constexpr std::array<std::string_view, 8> DbFiles{
 void LoadCatalogue(Catalogue& out, const std::filesystem::path& root, LoadReport* report = nullptr);
 // The same with the order of lines given.
 void LoadCatalogue(Catalogue& out, const std::filesystem::path& root, const LineCollator& collator,
+                   LoadReport* report = nullptr);
+// The same from the collection's medium, whose files `finder` finds.
+void LoadCatalogue(Catalogue& out, Finder& finder, const LineCollator& collator,
                    LoadReport* report = nullptr);
 
 // The message of the error box (without its full stop) for the errno of a failed open or read.

@@ -4,64 +4,31 @@
 #include "FileLookup.h"
 #include "TextReader.h"
 
+#include "FolderMedium.h"
+
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <system_error>
-#include <unistd.h>
 
 namespace catalogue {
 namespace fs = std::filesystem;
 
 namespace {
 
-// Reads a whole file; returns 0 or the errno that stopped it. Only regular files are read:
-// a folder gives EISDIR, any other kind of file (a pipe, a device) EACCES, so that nothing
-// blocks and nothing passes for an empty file.
-int ReadAll(const fs::path& path, std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        return errno;
-    }
-    int error = 0;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        error = errno;
-    } else if (S_ISDIR(info.st_mode)) {
-        error = EISDIR;
-    } else if (!S_ISREG(info.st_mode)) {
-        error = EACCES;
-    } else {
-        bytes.clear();
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
-        char buffer[65536];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n > 0) {
-                bytes.append(buffer, static_cast<std::size_t>(n));
-            } else if (n == 0) {
-                break;
-            } else if (errno != EINTR) {
-                error = errno;
-                break;
-            }
-        }
-    }
-    ::close(fd);
-    return error;
-}
-
-std::vector<Text> ReadDbFile(std::string_view file, const fs::path& root) {
-    const fs::path host = HostPath(file, root);
+std::vector<Text> ReadDbFile(std::string_view file, Finder& finder) {
+    medium::Medium& medium = finder.Medium();
+    const std::string path = finder.Guess(file);
+    std::unique_ptr<medium::File> opened;
     std::string bytes;
-    const int error = ReadAll(host, bytes);
+    int error = medium.Open(path, opened);
+    if (error == 0) {
+        error = medium::ReadInto(*opened, 0, opened->Size(), bytes);
+    }
     if (error != 0) {
         bool folderMissing = false;
         if (error == ENOENT) {
-            const fs::path folder = host.parent_path();
-            std::error_code ec;
-            folderMissing = !folder.empty() && !fs::is_directory(folder, ec);
+            const std::size_t slash = path.rfind('/');
+            folderMissing = slash != std::string::npos &&
+                            medium.Status(path.substr(0, slash)) != medium::Kind::Folder;
         }
         throw LoadError(FileErrorMessage(error, folderMissing), std::string(file));
     }
@@ -94,6 +61,13 @@ void LoadCatalogue(Catalogue& out, const fs::path& root, LoadReport* report) {
 
 void LoadCatalogue(Catalogue& out, const fs::path& root, const LineCollator& collator,
                    LoadReport* report) {
+    medium::FolderMedium folder(root.empty() ? fs::path(".") : root);
+    Finder finder(folder);
+    LoadCatalogue(out, finder, collator, report);
+}
+
+void LoadCatalogue(Catalogue& out, Finder& finder, const LineCollator& collator,
+                   LoadReport* report) {
     out = Catalogue{};
     if (report != nullptr) {
         *report = LoadReport{};
@@ -102,7 +76,7 @@ void LoadCatalogue(Catalogue& out, const fs::path& root, const LineCollator& col
     std::vector<Text> rawLines;
     std::vector<Origin> origins;
     for (std::size_t f = 0; f < CatalogueFiles.size(); ++f) {
-        std::vector<Text> lines = ReadDbFile(CatalogueFiles[f], root);
+        std::vector<Text> lines = ReadDbFile(CatalogueFiles[f], finder);
         rawLines.reserve(rawLines.size() + lines.size());
         origins.reserve(origins.size() + lines.size());
         for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -110,9 +84,9 @@ void LoadCatalogue(Catalogue& out, const fs::path& root, const LineCollator& col
             origins.push_back(Origin{f, static_cast<int>(i + 1)});
         }
     }
-    out.MenuLines = ReadDbFile(MenuFile, root);
-    out.AboutManualText = LastLine(ReadDbFile(AboutManualFile, root));
-    out.AboutMidiText = LastLine(ReadDbFile(AboutMidiFile, root));
+    out.MenuLines = ReadDbFile(MenuFile, finder);
+    out.AboutManualText = LastLine(ReadDbFile(AboutManualFile, finder));
+    out.AboutMidiText = LastLine(ReadDbFile(AboutMidiFile, finder));
 
     // The code is looked up while the lines are still in reading order, which keeps the walk
     // over the texts sequential; the sorted walk below needs the texts of item lines only.

@@ -1,41 +1,38 @@
 #include "FileLookup.h"
 
 #include "Encoding.h"
+#include "FolderMedium.h"
 
 #include <algorithm>
 #include <array>
-#include <optional>
-#include <string>
-#include <system_error>
+#include <cerrno>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
-#include <vector>
 
 namespace catalogue {
 namespace fs = std::filesystem;
+using medium::Entry;
 
 namespace {
 
-enum class Kind { Any, File, Folder };
-
-struct PathText {
-    bool absolute = false;
-    std::vector<std::string> parts; // UTF-8, without empty and "." components
-};
-
-PathText Parse(std::string_view path1251) {
+// The names of a path text, decoded, with "." dropped and ".." applied: a path never leads above
+// the collection's root, as on Windows a path never leads above the root of its drive.
+std::vector<std::string> Parse(std::string_view path1251) {
     // A path reaches the system as a C string, here as on Windows: a text with a NUL byte names
     // what stands before it. Kept whole, the bytes after it would be dropped by every system
     // call but not by the lookup's own steps ("x\0\.."), and the file found would not be the
     // file opened.
     path1251 = path1251.substr(0, path1251.find('\0'));
     const std::string utf8 = Utf8From1251(path1251);
-    PathText text;
-    text.absolute = !utf8.empty() && (utf8.front() == '\\' || utf8.front() == '/');
+    std::vector<std::string> parts;
     std::string part;
     const auto flush = [&] {
-        if (!part.empty() && part != ".") {
-            text.parts.push_back(part);
+        if (part == "..") {
+            if (!parts.empty()) {
+                parts.pop_back();
+            }
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
         }
         part.clear();
     };
@@ -47,25 +44,11 @@ PathText Parse(std::string_view path1251) {
         }
     }
     flush();
-    return text;
+    return parts;
 }
 
-// Follows symlinks; a dangling link or a loop is not there. The empty path is the working folder.
-bool IsKind(const fs::path& path, Kind kind) {
-    std::error_code ec;
-    const fs::file_status status = fs::status(path.empty() ? fs::path(".") : path, ec);
-    if (ec) {
-        return false;
-    }
-    switch (kind) {
-    case Kind::File:
-        return fs::is_regular_file(status);
-    case Kind::Folder:
-        return fs::is_directory(status);
-    case Kind::Any:
-        return fs::exists(status);
-    }
-    return false;
+std::string Join(const std::string& folder, const std::string& name) {
+    return folder.empty() ? name : folder + '/' + name;
 }
 
 bool SameIgnoringCase(const std::u16string& a, const std::u16string& b) {
@@ -96,102 +79,178 @@ Reading MatchIgnoringCase(const std::string& entry, const std::u16string& wanted
 // UTF-8 name before a legacy one of the same text.
 enum Rank : std::size_t { KindUtf8, KindLegacy, OtherKindUtf8, OtherKindLegacy, RankCount };
 
+// A folder that is not there, or that may not be listed, is an answer about the collection;
+// anything else means that the medium could not be read.
+bool IsAnswer(int error) {
+    return error == 0 || error == ENOENT || error == ENOTDIR || error == EACCES || error == EPERM;
+}
+
+} // namespace
+
+void Finder::Forget() {
+    const std::lock_guard lock(mutex_);
+    listings_.clear();
+}
+
+const Finder::Listing& Finder::ListingOf(const std::string& folder) {
+    const auto now = std::chrono::steady_clock::now();
+    const auto cached = listings_.find(folder);
+    if (cached != listings_.end() && now - cached->second.at < listingLife_) {
+        return cached->second;
+    }
+    Listing listing;
+    listing.at = now;
+    listing.error = medium_.List(folder, listing.entries);
+    if (!IsAnswer(listing.error)) {
+        // A medium that failed now may read again in a moment: not kept.
+        lastError_ = listing.error;
+        failed_ = std::move(listing);
+        return failed_;
+    }
+    return listings_[folder] = std::move(listing);
+}
+
 // The entry of `folder` that `name` names: the exact name when it is of the wanted kind,
 // otherwise an entry equal to it ignoring case, best Rank first; of several equally good
 // candidates the smallest name wins so that the choice does not depend on the listing order.
-std::optional<std::string> FindEntry(const fs::path& folder, const std::string& name, Kind want) {
-    const fs::path probe = folder.empty() ? fs::path(".") : folder;
-    if (IsKind(probe / name, want)) {
+// `kindMatches` tells whether the entry found is of the kind wanted.
+std::optional<std::string> Finder::FindEntry(const std::string& folder, const std::string& name,
+                                             Kind want, bool& kindMatches) {
+    const auto isWanted = [want](medium::Kind kind) {
+        switch (want) {
+        case Kind::File:
+            return kind == medium::Kind::File;
+        case Kind::Folder:
+            return kind == medium::Kind::Folder;
+        case Kind::Any:
+            return kind != medium::Kind::Missing;
+        }
+        return false;
+    };
+    const Listing& listing = ListingOf(folder);
+    if (listing.error == EACCES || listing.error == EPERM) {
+        // A folder that may be entered but not listed still leads to the names in it.
+        const medium::Kind kind = medium_.Status(Join(folder, name));
+        kindMatches = isWanted(kind);
+        return kind == medium::Kind::Missing ? std::nullopt : std::optional(name);
+    }
+    const std::vector<Entry>& entries = listing.entries;
+    const auto exact =
+        std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.name == name; });
+    const bool exactThere = exact != entries.end() && exact->kind != medium::Kind::Missing;
+    if (exactThere && isWanted(exact->kind)) {
+        kindMatches = true;
         return name;
     }
     const std::optional<std::u16string> wanted = Utf16FromUtf8(name);
     if (!wanted) {
         return std::nullopt;
     }
-    std::array<std::optional<std::string>, RankCount> best;
-    std::error_code ec;
-    fs::directory_iterator it(probe, ec);
-    const fs::directory_iterator end;
-    while (!ec && it != end) {
-        const fs::path entryPath = it->path();
-        const std::string entry = entryPath.filename().string();
-        const Reading reading = MatchIgnoringCase(entry, *wanted);
-        if (reading != Reading::None) {
-            const bool utf8 = reading == Reading::Utf8;
-            const Rank rank = IsKind(entryPath, want) ? (utf8 ? KindUtf8 : KindLegacy)
-                                                      : (utf8 ? OtherKindUtf8 : OtherKindLegacy);
-            if (!best[rank] || entry < *best[rank]) {
-                best[rank] = entry;
-            }
+    std::array<const std::string*, RankCount> best{};
+    for (const Entry& entry : entries) {
+        if (entry.kind == medium::Kind::Missing) {
+            continue; // a dangling link leads nowhere
         }
-        it.increment(ec);
+        const Reading reading = MatchIgnoringCase(entry.name, *wanted);
+        if (reading == Reading::None) {
+            continue;
+        }
+        const bool utf8 = reading == Reading::Utf8;
+        const Rank rank = isWanted(entry.kind) ? (utf8 ? KindUtf8 : KindLegacy)
+                                               : (utf8 ? OtherKindUtf8 : OtherKindLegacy);
+        if (best[rank] == nullptr || entry.name < *best[rank]) {
+            best[rank] = &entry.name;
+        }
     }
     for (const Rank rank : {KindUtf8, KindLegacy}) {
-        if (best[rank]) {
-            return best[rank];
+        if (best[rank] != nullptr) {
+            kindMatches = true;
+            return *best[rank];
         }
     }
-    if (IsKind(probe / name, Kind::Any)) {
+    kindMatches = false;
+    if (exactThere) {
         return name;
     }
     for (const Rank rank : {OtherKindUtf8, OtherKindLegacy}) {
-        if (best[rank]) {
-            return best[rank];
+        if (best[rank] != nullptr) {
+            return *best[rank];
         }
     }
     return std::nullopt;
 }
 
-fs::path Resolve(std::string_view path1251, const fs::path& base, Kind want) {
-    const PathText text = Parse(path1251);
-    const fs::path start = text.absolute ? fs::path("/") : base;
-
-    fs::path exact = start;
-    for (const std::string& part : text.parts) {
-        exact /= part;
-    }
-    if (IsKind(exact, want)) {
-        return exact.empty() ? fs::path(".") : exact;
-    }
-
-    fs::path result = start;
-    for (std::size_t i = 0; i < text.parts.size(); ++i) {
-        const std::string& part = text.parts[i];
-        if (part == "..") {
-            result /= part;
-            continue;
-        }
-        const bool last = i + 1 == text.parts.size();
+std::string Finder::Resolve(std::string_view path1251, Kind want, bool& found) {
+    const std::vector<std::string> parts = Parse(path1251);
+    const std::lock_guard lock(mutex_);
+    lastError_ = 0;
+    std::string result;
+    found = want != Kind::File; // the root is a folder
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const bool last = i + 1 == parts.size();
+        bool kindMatches = false;
         const std::optional<std::string> entry =
-            FindEntry(result, part, last ? want : Kind::Folder);
+            FindEntry(result, parts[i], last ? want : Kind::Folder, kindMatches);
         if (!entry) {
-            for (std::size_t j = i; j < text.parts.size(); ++j) {
-                result /= text.parts[j];
+            for (std::size_t j = i; j < parts.size(); ++j) {
+                result = Join(result, parts[j]);
             }
-            break;
+            found = false;
+            return result;
         }
-        result /= *entry;
+        result = Join(result, *entry);
+        found = kindMatches;
     }
-    return result.empty() ? fs::path(".") : result;
+    return result;
 }
 
-// The path found for the text when it is of the wanted kind.
-std::optional<fs::path> Find(std::string_view path1251, const fs::path& base, Kind want) {
-    fs::path found = Resolve(path1251, base, want);
-    if (IsKind(found, want)) {
-        return found;
+std::optional<std::string> Finder::Find(std::string_view path1251, Kind want) {
+    bool found = false;
+    std::string path = Resolve(path1251, want, found);
+    return found ? std::optional(std::move(path)) : std::nullopt;
+}
+
+std::optional<std::string> Finder::FindFile(std::string_view path1251) {
+    return Find(path1251, Kind::File);
+}
+
+std::optional<std::string> Finder::FindFolder(std::string_view path1251) {
+    return Find(path1251, Kind::Folder);
+}
+
+std::string Finder::Guess(std::string_view path1251) {
+    bool found = false;
+    return Resolve(path1251, Kind::Any, found);
+}
+
+fs::path UnderRoot(const fs::path& root, const std::string& onMedium) {
+    if (onMedium.empty()) {
+        return root.empty() ? fs::path(".") : root;
     }
-    return std::nullopt;
+    return root / onMedium;
+}
+
+namespace {
+
+// A lookup of its own in the folder `base`, where nothing is kept from one call to the next.
+template <typename Lookup> auto InFolder(const fs::path& base, Lookup lookup) {
+    medium::FolderMedium folder(base.empty() ? fs::path(".") : base);
+    Finder finder(folder);
+    return lookup(finder);
+}
+
+std::optional<fs::path> UnderBase(const fs::path& base, const std::optional<std::string>& found) {
+    return found ? std::optional(UnderRoot(base, *found)) : std::nullopt;
 }
 
 } // namespace
 
 fs::path HostPath(std::string_view path1251, const fs::path& base) {
-    return Resolve(path1251, base, Kind::Any);
+    return UnderRoot(base, InFolder(base, [&](Finder& f) { return f.Guess(path1251); }));
 }
 
 std::optional<fs::path> FindFile(std::string_view path1251, const fs::path& base) {
-    return Find(path1251, base, Kind::File);
+    return UnderBase(base, InFolder(base, [&](Finder& f) { return f.FindFile(path1251); }));
 }
 
 bool FileExists(std::string_view path1251, const fs::path& base) {
@@ -199,21 +258,16 @@ bool FileExists(std::string_view path1251, const fs::path& base) {
 }
 
 std::optional<fs::path> FindFolder(std::string_view path1251, const fs::path& base) {
-    return Find(path1251, base, Kind::Folder);
+    return UnderBase(base, InFolder(base, [&](Finder& f) { return f.FindFolder(path1251); }));
 }
 
 bool FolderExists(std::string_view path1251, const fs::path& base) {
     return FindFolder(path1251, base).has_value();
 }
 
-fs::path FolderToShow(std::string_view path1251, const fs::path& root) {
-    const std::optional<fs::path> folder = FindFolder(path1251, root);
-    fs::path absolute = fs::absolute(folder ? *folder : HostPath(path1251, root)).lexically_normal();
-    // "Data/Soft/" names the same folder as "Data/Soft".
-    if (!absolute.has_filename() && absolute.has_relative_path()) {
-        absolute = absolute.parent_path();
-    }
-    return absolute;
+fs::path FolderToShow(std::string_view path1251, const fs::path& base) {
+    const std::optional<fs::path> folder = FindFolder(path1251, base);
+    return fs::absolute(folder ? *folder : HostPath(path1251, base)).lexically_normal();
 }
 
 std::optional<LegacyName> ReadLegacyName(std::string_view name) {

@@ -1,43 +1,101 @@
 #pragma once
 
+#include "Medium.h"
+
+#include <chrono>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace catalogue {
 
-// Turns a path text of the collection (Windows-1251, backslashes, relative to `base`) into a
-// path on this machine: decoded to UTF-8, backslashes as separators (two in a row act as one),
-// "." components dropped. When the exact path does not exist, each component is matched
-// case-insensitively (Cyrillic included) against the folder's entries, because collections are
-// authored on case-insensitive file systems. An entry whose name is not UTF-8 (copied from an old
-// Windows disc or share, or unpacked from an archive without conversion) matches by its text in
-// Windows-1251 or in CP866; a UTF-8 name of the same text wins over it. The result is relative to
-// `base` when the text is relative (joined onto `base` when base is not empty), and is the best
-// guess when nothing matches; it names the entries by their bytes on disc.
+// Finds the paths of a collection on its medium. A path text of the collection (Windows-1251,
+// backslashes, relative to the collection's root) is decoded to UTF-8 and split at its
+// backslashes (two in a row act as one, "." is dropped, ".." goes up a folder but never above the
+// root, a leading backslash starts at the root); the text ends at its first NUL byte, as a path
+// does on Windows. Each name is then looked up in its folder: the name as written when it is of
+// the kind wanted, else an entry equal to it ignoring case (Cyrillic included), because
+// collections are authored on case-insensitive file systems; a name on the medium that is not
+// UTF-8 (copied from an old Windows disc or share, or unpacked from an archive without
+// conversion) matches by its text in Windows-1251 or in CP866, and a UTF-8 name of the same text
+// wins over it; of several equal candidates the smallest name wins, so that the listing order
+// does not matter.
 //
-// The lookup reports no error: a folder that cannot be listed matches nothing. Only running out of
-// memory throws (std::bad_alloc), here and in the functions below.
+// The finder keeps an index of the folders it has listed (names and kinds), so that finding the
+// preview, the full-size picture and the folder of one item costs one listing of its folder and a
+// medium with one read head is not asked the same question twice. A listing is trusted for
+// `ListingLife`; after that, and after Forget(), the folder is listed again, so that a file added
+// or removed while the program runs is seen.
+//
+// The finder reads the medium: use it where reading may take its time (never on the
+// user-interface thread). It may be called from any one thread at a time.
+class Finder {
+  public:
+    static constexpr std::chrono::milliseconds ListingLife{5000};
+
+    explicit Finder(medium::Medium& medium, std::chrono::milliseconds listingLife = ListingLife)
+        : medium_(medium), listingLife_(listingLife) {}
+
+    // The regular file (not a folder) or the folder found for the text: its path on the medium.
+    [[nodiscard]] std::optional<std::string> FindFile(std::string_view path1251);
+    [[nodiscard]] std::optional<std::string> FindFolder(std::string_view path1251);
+    // The path on the medium the text names, found as far as it goes and as written from there:
+    // the best guess when nothing matches.
+    [[nodiscard]] std::string Guess(std::string_view path1251);
+
+    // The error that stopped the last lookup from reading a folder, when it was not for want of
+    // the folder (ENOENT, ENOTDIR): an I/O error, a medium gone. 0 when none.
+    [[nodiscard]] int LastError() const { return lastError_; }
+
+    // Drops every listing: the medium may have changed (it went and came back).
+    void Forget();
+
+    [[nodiscard]] medium::Medium& Medium() const { return medium_; }
+
+  private:
+    enum class Kind { Any, File, Folder };
+    struct Listing {
+        std::chrono::steady_clock::time_point at;
+        int error = 0;
+        std::vector<medium::Entry> entries;
+    };
+    [[nodiscard]] std::string Resolve(std::string_view path1251, Kind want, bool& found);
+    [[nodiscard]] std::optional<std::string> Find(std::string_view path1251, Kind want);
+    [[nodiscard]] const Listing& ListingOf(const std::string& folder);
+    [[nodiscard]] std::optional<std::string> FindEntry(const std::string& folder,
+                                                       const std::string& name, Kind want,
+                                                       bool& kindMatches);
+
+    medium::Medium& medium_;
+    std::chrono::milliseconds listingLife_;
+    std::mutex mutex_;
+    std::map<std::string, Listing> listings_;
+    Listing failed_; // the last listing that failed, not kept
+    int lastError_ = 0;
+};
+
+// A path on a medium as a path of this machine under `root`, for the medium of a folder.
+[[nodiscard]] std::filesystem::path UnderRoot(const std::filesystem::path& root,
+                                              const std::string& onMedium);
+
+// One-shot lookups in the folder `base` (the working folder when empty), for tools and tests; the
+// path found is relative when `base` is empty and under `base` otherwise.
 [[nodiscard]] std::filesystem::path HostPath(std::string_view path1251,
                                              const std::filesystem::path& base = {});
-
-// The regular file (not a folder) found for the path text, if there is one.
 [[nodiscard]] std::optional<std::filesystem::path> FindFile(std::string_view path1251,
                                                             const std::filesystem::path& base = {});
-// True when a regular file (not a folder) is found for the path text.
 [[nodiscard]] bool FileExists(std::string_view path1251, const std::filesystem::path& base = {});
-// The folder found for the path text, if there is one.
 [[nodiscard]] std::optional<std::filesystem::path>
 FindFolder(std::string_view path1251, const std::filesystem::path& base = {});
-// True when a folder is found for the path text.
 [[nodiscard]] bool FolderExists(std::string_view path1251, const std::filesystem::path& base = {});
-
-// The folder the file manager is asked to show for the path text: the folder found (even where a
-// file beside it differs from its name only in case), else the best guess; absolute, lexically
-// normal and without a trailing separator.
+// The folder the file manager is asked to show for the path text: the folder found, else the best
+// guess; absolute and lexically normal.
 [[nodiscard]] std::filesystem::path FolderToShow(std::string_view path1251,
-                                                 const std::filesystem::path& root);
+                                                 const std::filesystem::path& base = {});
 
 // A name on disc that is not UTF-8, as its author most likely wrote it.
 struct LegacyName {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,5 +60,14 @@ class Medium {
     // Where the medium lies, for messages: the collection's folder or the image file.
     [[nodiscard]] virtual std::filesystem::path Location() const = 0;
 };
+
+// How much is read at a time: a read that is no longer wanted stops within one block.
+inline constexpr std::int64_t ReadBlock = 64 * 1024;
+
+// Appends up to `size` bytes of `file` from `offset` to `bytes` (fewer at the end of the file), a
+// block at a time; `stop`, asked before each block, ends the read early with ECANCELED.
+// Returns 0 or the errno.
+[[nodiscard]] int ReadInto(File& file, std::int64_t offset, std::int64_t size, std::string& bytes,
+                           const std::function<bool()>& stop = {});
 
 } // namespace medium

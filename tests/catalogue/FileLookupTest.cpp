@@ -56,7 +56,9 @@ TEST_F(FileLookupTest, MatchesEachComponentIgnoringCase) {
         {".\\Data\\plain", true, false, "Data/plain"},
         {".\\Data\\plain\\x", false, false, nullptr},
         {".\\Data\\Soft\\..\\Soft\\Prog One\\foto.jpg", true, false,
-         "Data/Soft/../Soft/Prog One/foto.jpg"},
+         "Data/Soft/Prog One/foto.jpg"},
+        // ".." is taken by its text, as on Windows: a folder on the way need not be there
+        {".\\Data\\Nope\\..\\Soft", false, true, "Data/Soft"},
         {".\\Data\\loop", false, false, "Data/loop"},
         {".\\Data\\dangling", false, false, "Data/dangling"},
         {".\\Data\\LINK.JPG", true, false, "Data/link.jpg"},
@@ -88,22 +90,26 @@ TEST_F(FileLookupTest, MatchesEachComponentIgnoringCase) {
     }
 }
 
-TEST_F(FileLookupTest, AbsoluteTextStaysAbsolute) {
-    std::string text = Cp(dir_.Path().string() + "/data/soft");
-    EXPECT_TRUE(catalogue::FolderExists(text, "/nonexistent"));
-    EXPECT_EQ(catalogue::HostPath(text, "/nonexistent"), dir_.Path() / "Data/Soft");
-    for (char& c : text) {
-        if (c == '/') {
-            c = '\\';
-        }
-    }
-    EXPECT_TRUE(catalogue::FolderExists(text, "/nonexistent"));
-}
-
-TEST_F(FileLookupTest, ParentComponentNamesTheParentFolder) {
+// A path never leads out of the collection: a leading backslash starts at its root, as on Windows
+// it starts at the root of the drive, and ".." stops at the root, as it does at a drive's root.
+TEST_F(FileLookupTest, PathsStayInsideTheCollection) {
     const fs::path base = dir_.Path() / "Data";
-    EXPECT_TRUE(catalogue::FileExists("..\\DATA\\Soft\\Prog One\\foto.jpg", base));
-    EXPECT_EQ(catalogue::HostPath("..\\Data\\Soft", base), base / "../Data/Soft");
+    testsupport::WriteFile(dir_.Path() / "outside.txt", "not in the collection");
+    const std::string hostRoot = Cp(dir_.Path().string());
+    struct Case {
+        std::string text;
+        std::string host; // relative to base
+    };
+    for (const Case& c : {Case{"\\Soft", "Soft"}, Case{"/soft/PROG ONE", "Soft/Prog One"},
+                          Case{"..\\Soft", "Soft"}, Case{"..\\..\\..\\Soft", "Soft"},
+                          Case{".\\Soft\\..\\..\\outside.txt", "outside.txt"},
+                          Case{hostRoot + "/Data/Soft", hostRoot.substr(1) + "/Data/Soft"}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(catalogue::HostPath(c.text, base), base / c.host);
+    }
+    EXPECT_TRUE(catalogue::FolderExists("\\SOFT", base));
+    EXPECT_FALSE(catalogue::FileExists("..\\outside.txt", base));
+    EXPECT_FALSE(catalogue::FolderExists(hostRoot, base));
 }
 
 // As on Windows, which takes a path as a C string, a folder text with a NUL byte names what
