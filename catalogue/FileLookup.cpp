@@ -93,13 +93,11 @@ void Finder::Forget() {
 }
 
 const Finder::Listing& Finder::ListingOf(const std::string& folder) {
-    const auto now = std::chrono::steady_clock::now();
-    const auto cached = listings_.find(folder);
-    if (cached != listings_.end() && now - cached->second.at < listingLife_) {
-        return cached->second;
+    if (HasListing(folder)) {
+        return listings_.find(folder)->second;
     }
     Listing listing;
-    listing.at = now;
+    listing.at = std::chrono::steady_clock::now();
     listing.error = medium_.List(folder, listing.entries);
     if (!IsAnswer(listing.error)) {
         // A medium that failed now may read again in a moment: not kept.
@@ -116,17 +114,7 @@ const Finder::Listing& Finder::ListingOf(const std::string& folder) {
 // `kindMatches` tells whether the entry found is of the kind wanted.
 std::optional<std::string> Finder::FindEntry(const std::string& folder, const std::string& name,
                                              Kind want, bool& kindMatches) {
-    const auto isWanted = [want](medium::Kind kind) {
-        switch (want) {
-        case Kind::File:
-            return kind == medium::Kind::File;
-        case Kind::Folder:
-            return kind == medium::Kind::Folder;
-        case Kind::Any:
-            return kind != medium::Kind::Missing;
-        }
-        return false;
-    };
+    const auto isWanted = [want](medium::Kind kind) { return IsWanted(kind, want); };
     const Listing& listing = ListingOf(folder);
     if (listing.error == EACCES || listing.error == EPERM) {
         // A folder that may be entered but not listed still leads to the names in it.
@@ -185,6 +173,25 @@ std::string Finder::Resolve(std::string_view path1251, Kind want, bool& found) {
     const std::lock_guard lock(mutex_);
     lastError_ = 0;
     std::string result;
+    // The path as written is one question to the medium, where its folder has not been listed.
+    std::string folder;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        folder = Join(folder, parts[i]);
+    }
+    if (!parts.empty() && !HasListing(folder)) {
+        const std::string exact = Join(folder, parts.back());
+        int error = 0;
+        const medium::Kind kind = medium_.Status(exact, &error);
+        if (IsWanted(kind, want)) {
+            found = true;
+            return exact;
+        }
+        if (!IsAnswer(error)) {
+            lastError_ = error;
+            found = false;
+            return exact;
+        }
+    }
     found = want != Kind::File; // the root is a folder
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const bool last = i + 1 == parts.size();
@@ -202,6 +209,24 @@ std::string Finder::Resolve(std::string_view path1251, Kind want, bool& found) {
         found = kindMatches;
     }
     return result;
+}
+
+bool Finder::HasListing(const std::string& folder) const {
+    const auto cached = listings_.find(folder);
+    return cached != listings_.end() &&
+           std::chrono::steady_clock::now() - cached->second.at < listingLife_;
+}
+
+bool Finder::IsWanted(medium::Kind kind, Kind want) {
+    switch (want) {
+    case Kind::File:
+        return kind == medium::Kind::File;
+    case Kind::Folder:
+        return kind == medium::Kind::Folder;
+    case Kind::Any:
+        return kind != medium::Kind::Missing;
+    }
+    return false;
 }
 
 std::optional<std::string> Finder::Find(std::string_view path1251, Kind want) {

@@ -25,9 +25,10 @@ namespace catalogue {
 // wins over it; of several equal candidates the smallest name wins, so that the listing order
 // does not matter.
 //
-// The finder keeps an index of the folders it has listed (names and kinds), so that finding the
-// preview, the full-size picture and the folder of one item costs one listing of its folder and a
-// medium with one read head is not asked the same question twice. A listing is trusted for
+// A path as written is one question to the medium. Where it is not there, the finder lists the
+// folders on the way and keeps an index of them (names and kinds), so that finding the preview,
+// the full-size picture and the folder of one item costs one listing of its folder and a medium
+// with one read head is not asked the same question twice. A listing is trusted for
 // `ListingLife`; after that, and after Forget(), the folder is listed again, so that a file added
 // or removed while the program runs is seen.
 //
@@ -66,6 +67,8 @@ class Finder {
     [[nodiscard]] std::string Resolve(std::string_view path1251, Kind want, bool& found);
     [[nodiscard]] std::optional<std::string> Find(std::string_view path1251, Kind want);
     [[nodiscard]] const Listing& ListingOf(const std::string& folder);
+    [[nodiscard]] bool HasListing(const std::string& folder) const;
+    [[nodiscard]] static bool IsWanted(medium::Kind kind, Kind want);
     [[nodiscard]] std::optional<std::string> FindEntry(const std::string& folder,
                                                        const std::string& name, Kind want,
                                                        bool& kindMatches);
