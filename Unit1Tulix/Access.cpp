@@ -2,116 +2,76 @@
 
 #include "Accessible.h"
 #include "Application.h"
+#include "BrowsingSession.h"
 #include "Label.h"
 #include "Picture.h"
 #include "ScrollBar.h"
 #include "Shape.h"
-#include "Shortcuts.h"
 #include "StringGrid.h"
-#include "Unit1Tulix.h"
-#include "Unit2Tulix.h"
 
 #include <QShortcut>
 
-using namespace form1;
+namespace form1 {
+
 using platform::SetAccessibleRole;
 
-namespace {
-
-void RunCommand(TForm1& form, const Shortcut& shortcut) {
-    switch (shortcut.command) {
-    case Command::ChooseSection:
-        // As the pointer does on its way to the press: it lights the section's marker.
-        form.MenuMouseMove(shortcut.section);
-        form.MenuMouseDown(shortcut.section);
-        return;
-    case Command::NextTab:
-    case Command::PreviousTab:
-        if (const int tab = form.Navigation().NeighbourTab(shortcut.command == Command::NextTab)) {
-            form.ppunktClick(tab);
-        }
-        return;
-    case Command::ViewPicture:
-        // The preview takes a click only while it is shown.
-        if (!form.ImageShot->isHidden()) {
-            form.ImageShotClick();
-        }
-        return;
-    case Command::Close:
-        form.Image5Click();
-        return;
-    }
-}
-
-QString CurrentItemName(const TForm1& form) {
-    const platform::ListModel& model = form.bsSkinStringGrid1->Model();
-    return platform::WithoutAccelerators(model.Text(model.Row()));
-}
-
-} // namespace
-
-void InstallShortcuts(TForm1& form) {
+void InstallShortcuts(QWidget& window, const std::function<void(const Shortcut&)>& run) {
     for (const Shortcut& shortcut : Shortcuts) {
-        auto* key = new QShortcut(QKeySequence(shortcut.keys), &form);
+        auto* key = new QShortcut(QKeySequence(shortcut.keys), &window);
         const bool repeats =
             shortcut.command == Command::NextTab || shortcut.command == Command::PreviousTab;
         key->setAutoRepeat(repeats);
-        QObject::connect(key, &QShortcut::activated, &form, [&form, &shortcut] {
-            platform::Guarded([&] { RunCommand(form, shortcut); });
+        QObject::connect(key, &QShortcut::activated, &window, [run, &shortcut] {
+            platform::Guarded([&] { run(shortcut); });
         });
     }
 }
 
-void DescribeForScreenReaders(TForm1& form) {
+void DescribeForScreenReaders(const ScreenReaderView& view,
+                              const session::BrowsingSession& session,
+                              const std::function<QString()>& linkAddress) {
     QList<QWidget*> controls;
-    for (platform::TLabel* menu : form.Menus) {
+    for (platform::TLabel* menu : view.menus) {
         SetAccessibleRole(menu, QAccessible::PushButton);
         platform::SetAccessibleCurrent(menu, false); // one of the sections, of which one is current
         controls << menu;
     }
 
     // The tab bar stands for the list of page tabs that lie on it.
-    SetAccessibleRole(form.Shape4, QAccessible::PageTabList);
+    SetAccessibleRole(view.tabBar, QAccessible::PageTabList);
     QList<QWidget*> tabs;
-    for (platform::TLabel* tab : form.TabCaptions) {
+    for (platform::TLabel* tab : view.tabs) {
         SetAccessibleRole(tab, QAccessible::PageTab);
         tabs << tab;
     }
-    platform::SetAccessibleChildren(form.Shape4, tabs);
-    platform::SetAccessibleCurrent(form.TabCaptions[0], true); // the design's active tab
-    controls << form.Shape4;
+    platform::SetAccessibleChildren(view.tabBar, tabs);
+    platform::SetAccessibleCurrent(view.tabs[0], true); // the design's active tab
+    controls << view.tabBar;
 
-    platform::TStringGrid* grid = form.bsSkinStringGrid1;
-    grid->SetViews(form.Shape1, {form.Slots.begin(), form.Slots.end()});
-    grid->SetItemDetails(
-        [&form] {
-            const int category = form.CurrentCategory();
-            return category < 1 ? 0 : form.Catalogue().Category(category).ItemCount;
-        },
-        [&form](int row) { return form.ItemDescription(row + 1); });
-    platform::SetAccessibleNameSource(grid, [&form] {
+    view.grid->SetViews(view.listFrame, {view.rows.begin(), view.rows.end()});
+    view.grid->SetItemDetails([&session] { return session.ItemCount(); },
+                              [&session](int row) { return session.ItemDescription(row + 1); });
+    platform::SetAccessibleNameSource(view.grid, [tabCaptions = view.tabs, &session] {
         return platform::WithoutAccelerators(
-            form.TabCaptions[form.Navigation().ActiveTab() - 1]->Caption());
+            tabCaptions[session.Navigation().ActiveTab() - 1]->Caption());
     });
-    controls << grid << form.bsSkinScrollBar1;
+    controls << view.grid << view.scrollBar;
 
-    SetAccessibleRole(form.ImageShot, QAccessible::Graphic);
-    platform::SetAccessibleNameSource(form.ImageShot, [&form] { return CurrentItemName(form); });
-    platform::SetAccessibleStandIn(form.ImageShot, form.LabelPodScreenwotom);
-    controls << form.ImageShot << form.LabelAboutText << form.LabelAbout;
+    SetAccessibleRole(view.preview, QAccessible::Graphic);
+    platform::SetAccessibleNameSource(view.preview,
+                                      [&session] { return session.CurrentItemName(); });
+    platform::SetAccessibleStandIn(view.preview, view.placeholder);
+    controls << view.preview << view.aboutText << view.description;
 
-    SetAccessibleRole(form.Image4, QAccessible::PushButton);
-    form.Image4->setAccessibleName(QStringLiteral("Свернуть"));
-    SetAccessibleRole(form.Image5, QAccessible::PushButton);
-    form.Image5->setAccessibleName(QStringLiteral("Закрыть"));
-    SetAccessibleRole(form.ImageLink, QAccessible::Link);
-    platform::SetAccessibleNameSource(form.ImageLink, [&form] { return form.PublisherAddress(); });
-    controls << form.Image4 << form.Image5 << form.ImageLink;
+    SetAccessibleRole(view.minimise, QAccessible::PushButton);
+    view.minimise->setAccessibleName(QStringLiteral("Свернуть"));
+    SetAccessibleRole(view.close, QAccessible::PushButton);
+    view.close->setAccessibleName(QStringLiteral("Закрыть"));
+    SetAccessibleRole(view.link, QAccessible::Link);
+    platform::SetAccessibleNameSource(view.link, linkAddress);
+    controls << view.minimise << view.close << view.link;
 
-    platform::SetAccessibleChildren(&form, controls);
+    platform::SetAccessibleChildren(view.window, controls);
 }
 
-void DescribeViewerForScreenReaders(TForm2& viewer, const TForm1& form) {
-    SetAccessibleRole(viewer.Image1, QAccessible::Graphic);
-    platform::SetAccessibleNameSource(viewer.Image1, [&form] { return CurrentItemName(form); });
-}
+} // namespace form1

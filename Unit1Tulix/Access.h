@@ -1,18 +1,57 @@
 #pragma once
 
-class TForm1;
-class TForm2;
+#include "FormLayout.h"
+#include "Shortcuts.h"
+
+#include <QString>
+#include <array>
+#include <functional>
+
+class QWidget;
+
+namespace platform {
+class TImage;
+class TLabel;
+class TScrollBar;
+class TShape;
+class TStringGrid;
+} // namespace platform
+
+namespace session {
+class BrowsingSession;
+}
 
 // The main window for a user without a mouse or without sight, wired from the outside of its
 // event handlers, which the keys and a screen reader's actions run as a click would.
+namespace form1 {
 
-// The keys of Shortcuts.h, active while the main window is.
-void InstallShortcuts(TForm1& form);
+// The controls a screen reader meets, in the order it meets them.
+struct ScreenReaderView {
+    QWidget* window = nullptr;
+    std::array<platform::TLabel*, SectionCount> menus{};
+    platform::TShape* tabBar = nullptr;
+    std::array<platform::TLabel*, TabCount> tabs{};
+    platform::TStringGrid* grid = nullptr;
+    platform::TScrollBar* scrollBar = nullptr;
+    QWidget* listFrame = nullptr;
+    std::array<platform::TLabel*, SlotCount> rows{};
+    platform::TImage* preview = nullptr;
+    platform::TLabel* placeholder = nullptr;
+    platform::TLabel* aboutText = nullptr;
+    platform::TLabel* description = nullptr;
+    platform::TImage* minimise = nullptr;
+    platform::TImage* close = nullptr;
+    platform::TImage* link = nullptr;
+};
+
+// The keys of Shortcuts.h, active while `window` is; `run` carries each out.
+void InstallShortcuts(QWidget& window, const std::function<void(const Shortcut&)>& run);
 
 // The tree a screen reader walks: the window (named by the program's display name), the seven
 // section buttons, the page tabs, the item list with its scroll bar, the preview, the two texts,
-// minimise, close and the web link.
-void DescribeForScreenReaders(TForm1& form);
+// minimise, close and the web link, the link named by `linkAddress`.
+void DescribeForScreenReaders(const ScreenReaderView& view,
+                              const session::BrowsingSession& session,
+                              const std::function<QString()>& linkAddress);
 
-// The viewer's picture, named after the item whose picture the main window has it show.
-void DescribeViewerForScreenReaders(TForm2& viewer, const TForm1& form);
+} // namespace form1

@@ -3,15 +3,14 @@
 #include "Access.h"
 #include "Accessible.h"
 #include "Application.h"
-#include "CategoryTable.h"
-#include "Collation.h"
-#include "Encoding.h"
-#include "FileLookup.h"
+#include "BrowsingSession.h"
 #include "Label.h"
+#include "Medium.h"
 #include "Picture.h"
 #include "ScrollBar.h"
 #include "Shape.h"
 #include "Shell.h"
+#include "ShownText.h"
 #include "StringGrid.h"
 #include "Timer.h"
 #include "Unit2Tulix.h"
@@ -29,6 +28,7 @@
 #include <QWindow>
 
 using namespace form1;
+using session::ShownText;
 using platform::TImage;
 using platform::TLabel;
 
@@ -59,14 +59,6 @@ constexpr int BlinkMs = 500;
 constexpr qint64 PreviewCacheBytes = 32 * 1024 * 1024;
 
 const char* const DefaultPublisherAddress = "https://www.example.org/";
-
-// A catalogue text as the window shows it. A label never shows more than MaxShownCaption
-// characters, and a text from a broken file can be megabytes long: only what can be shown is
-// decoded (one byte is one character in Windows-1251).
-QString Shown(const std::string& text) {
-    const std::string_view shown = std::string_view(text).substr(0, platform::MaxShownCaption);
-    return QString::fromStdU16String(catalogue::Utf16From1251(shown));
-}
 
 QString Shown(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
@@ -106,8 +98,9 @@ TLabel* MakeLabel(QWidget* parent, const QString& caption, int left, int top, in
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent)
+TForm1::TForm1(std::shared_ptr<medium::Medium> medium, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      session_(std::make_unique<session::BrowsingSession>(std::move(medium))),
       shell_(std::make_unique<platform::Shell>()) {
     // Declared first: the title below is already news for a screen reader.
     platform::SetAccessibleRole(this, QAccessible::Window);
@@ -118,23 +111,17 @@ TForm1::TForm1(QWidget* parent)
     setFixedSize(800, 600);
     move(124, 102);
     setFont(platform::UiFont(11));
-    // The collation of the environment's locale is built from its rules while the window is.
-    collation_ = std::make_unique<platform::Worker>();
-    collation_->Start(
-        [locale = catalogue::CollationLocaleName()](const platform::CancelFlag&) {
-            try {
-                return std::make_shared<const catalogue::LineCollator>(locale);
-            } catch (const std::runtime_error&) {
-                // ICU without collation data: the start-up routine's own attempt reports it.
-                return std::shared_ptr<const catalogue::LineCollator>();
-            }
-        },
-        [this](std::shared_ptr<const catalogue::LineCollator> built) {
-            collator_ = std::move(built);
-        });
+    // Read once, here, before the first frame: the settings file is on a disc too.
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
+                       QStringLiteral("catalogue-browser"), QStringLiteral("catalogue-browser"));
+    publisherAddress_ =
+        settings
+            .value(QStringLiteral("PublisherAddress"), QString::fromLatin1(DefaultPublisherAddress))
+            .toString();
     // The two large pieces of artwork are decoded beside the building of the controls and the
-    // accessible tree, which makes the window come up sooner: the first question to the
-    // accessibility bridge waits on the session bus, and the artwork is ready by then.
+    // accessible tree (the catalogue is meanwhile read on the session's worker), which makes the
+    // window come up sooner: the first question to the accessibility bridge waits on the session
+    // bus, and the artwork is ready by then.
     const qreal ratio = qApp->devicePixelRatio();
     platform::Worker artwork;
     QImage window;
@@ -146,20 +133,26 @@ TForm1::TForm1(QWidget* parent)
     CreateControls();
     ApplySkin();
     Connect();
-    InstallShortcuts(*this);
-    DescribeForScreenReaders(*this);
+    ConnectSession();
+    InstallShortcuts(*this, [this](const Shortcut& shortcut) { RunShortcut(shortcut); });
+    DescribeForScreenReaders();
     artwork.Finish();
     Image1->SetPicture(window);
     Image2->SetPicture(panel);
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // The pictures go before the session whose worker they use.
+    delete client_;
+}
 
 void TForm1::SetViewer(TForm2* viewer) {
     viewer_ = viewer;
     if (viewer != nullptr) {
-        viewer->SetPathSource([this] { return fullPicturePath_; });
-        DescribeViewerForScreenReaders(*viewer, *this);
+        viewer->SetWorker(&session_->Head(), session::ViewerPriority);
+        viewer->SetPictureName([this] { return session_->CurrentItemName(); });
+        connect(viewer, &TForm2::PictureLoaded, session_.get(),
+                &session::BrowsingSession::ViewerLoaded);
     }
 }
 
@@ -181,6 +174,42 @@ void TForm1::CreateControls() {
     Timer2 = new platform::TTimer(this, BlinkMs);
     Timer1->Start();
     Timer2->Start();
+    NameControls();
+}
+
+// The design's names: how tests, and anyone reading the widget tree, find the controls.
+void TForm1::NameControls() {
+    const auto name = [](QObject* control, const QString& text) { control->setObjectName(text); };
+    const auto numbered = [&name](const auto& controls, const char* stem, int first) {
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            name(controls[i], QLatin1String(stem) + QString::number(first + int(i)));
+        }
+    };
+    name(Image1, QStringLiteral("Image1"));
+    name(Panel1, QStringLiteral("Panel1"));
+    name(Panel2, QStringLiteral("Panel2"));
+    name(Image2, QStringLiteral("Image2"));
+    name(Image3, QStringLiteral("Image3"));
+    name(Image4, QStringLiteral("Image4"));
+    name(Image5, QStringLiteral("Image5"));
+    numbered(SectionButtons, "Image", 6);
+    numbered(Menus, "Menu", 1);
+    numbered(TabCaptions, "ppunkt", 1);
+    numbered(Slots, "Label", 1);
+    for (int s = 0; s < SectionCount; ++s) {
+        name(Markers[s], QStringLiteral("punkt%1a").arg(s + 1));
+    }
+    name(Shape1, QStringLiteral("Shape1"));
+    name(Shape2, QStringLiteral("Shape2"));
+    name(Shape3, QStringLiteral("Shape3"));
+    name(Shape4, QStringLiteral("Shape4"));
+    name(LabelPodScreenwotom, QStringLiteral("LabelPodScreenwotom"));
+    name(ImageShot, QStringLiteral("ImageShot"));
+    name(LabelAboutText, QStringLiteral("LabelAboutText"));
+    name(ImageLink, QStringLiteral("ImageLink"));
+    name(LabelAbout, QStringLiteral("LabelAbout"));
+    name(Timer1, QStringLiteral("Timer1"));
+    name(Timer2, QStringLiteral("Timer2"));
 }
 
 void TForm1::CreateHeaderAndPanels() {
@@ -243,7 +272,7 @@ void TForm1::CreateListAndDetail() {
     LabelPodScreenwotom->SetFontColor(WindowText);
     LabelPodScreenwotom->move(594, 135);
     LabelPodScreenwotom->SetFixedBox(92, 34, true, Qt::AlignHCenter | Qt::AlignTop);
-    LabelPodScreenwotom->SetCaption(Shown(NoScreenshot));
+    LabelPodScreenwotom->SetCaption(Shown(session::NoScreenshot));
 
     ImageShot = MakeImage(Panel1, 494, 45, 292, 217);
     ImageShot->SetCacheBytes(PreviewCacheBytes);
@@ -332,22 +361,69 @@ void TForm1::Connect() {
         connect(TabCaptions[k], &TLabel::Click, this, [this, k] { ppunktClick(k + 1); });
         connect(TabCaptions[k], &TLabel::MouseMove, this, &TForm1::ppunkt2MouseMove);
     }
+    session::BrowsingSession* session = session_.get();
     for (int s = 0; s < SlotCount; ++s) {
-        connect(Slots[s], &TLabel::Click, this, [this, s] { LabelClick(s + 1); });
-        connect(Slots[s], &TLabel::DblClick, this, [this, s] { LabelDblClick(s + 1); });
+        connect(Slots[s], &TLabel::Click, session, [session, s] { session->ClickSlot(s + 1); });
+        connect(Slots[s], &TLabel::DblClick, session,
+                [session, s] { session->DoubleClickSlot(s + 1); });
     }
-    platform::ListModel& model = bsSkinStringGrid1->Model();
-    model.OnClick = [this] { bsSkinStringGrid1Click(); };
-    model.OnTopLeftChanged = [this] { bsSkinStringGrid1TopLeftChanged(); };
-    connect(bsSkinStringGrid1, &platform::TStringGrid::KeyDown, this,
-            &TForm1::bsSkinStringGrid1KeyDown);
-    connect(ImageShot, &TImage::MouseMove, this, &TForm1::ImageShotMouseMove);
-    connect(ImageShot, &TImage::Click, this, &TForm1::ImageShotClick);
+    connect(bsSkinStringGrid1, &platform::TStringGrid::KeyDown, session,
+            &session::BrowsingSession::KeyDown);
+    connect(ImageShot, &TImage::MouseMove, session, &session::BrowsingSession::PointAtPreview);
+    connect(ImageShot, &TImage::Click, session, &session::BrowsingSession::ViewPicture);
+    connect(ImageShot, &TImage::LoadFinished, session, &session::BrowsingSession::PreviewLoaded);
     connect(ImageLink, &TImage::Click, this, &TForm1::ImageLinkClick);
     connect(Image4, &TImage::Click, this, &TForm1::Image4Click);
     connect(Image5, &TImage::Click, this, &TForm1::Image5Click);
     connect(Timer1, &platform::TTimer::Tick, this, &TForm1::Timer1Timer);
     connect(Timer2, &platform::TTimer::Tick, this, &TForm1::Timer2Timer);
+}
+
+void TForm1::ConnectSession() {
+    using session::BrowsingSession;
+    BrowsingSession* session = session_.get();
+    bsSkinStringGrid1->SetModel(session->List());
+    ImageShot->SetWorker(&session->Head(), session::SelectionPriority);
+    connect(session, &BrowsingSession::StartingUp, this, &TForm1::StartingUp);
+    connect(session, &BrowsingSession::CatalogueShown, this, &TForm1::CatalogueShown);
+    connect(session, &BrowsingSession::RowsChanged, this, &TForm1::FillVisibleRows);
+    connect(session, &BrowsingSession::HighlightChanged, this, &TForm1::ShowHighlight);
+    connect(session, &BrowsingSession::PreviewWanted, this, &TForm1::ShowPreview);
+    connect(session, &BrowsingSession::PreviewShown, this, &TForm1::ShowPreviewVisibility);
+    connect(session, &BrowsingSession::DescriptionChanged, this, &TForm1::ShowDescription);
+    connect(session, &BrowsingSession::FullPictureKnown, this, [this](bool present) {
+        ImageShot->setCursor(present ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    });
+    // Shown once the hand-over that asked for it is done: the viewer is modal.
+    connect(session, &BrowsingSession::ViewerWanted, this,
+            [this](const platform::PictureSource& source) {
+                QTimer::singleShot(0, this, [this, source] {
+                    platform::Guarded([this, &source] { ShowViewer(source); });
+                });
+            });
+    connect(session, &BrowsingSession::FolderWanted, this,
+            [this](const std::filesystem::path& folder) { shell_->OpenFolder(folder); });
+    connect(session, &BrowsingSession::ErrorFound, this, &platform::ReportFailure);
+}
+
+void TForm1::DescribeForScreenReaders() {
+    ScreenReaderView view;
+    view.window = this;
+    view.menus = Menus;
+    view.tabBar = Shape4;
+    view.tabs = TabCaptions;
+    view.grid = bsSkinStringGrid1;
+    view.scrollBar = bsSkinScrollBar1;
+    view.listFrame = Shape1;
+    view.rows = Slots;
+    view.preview = ImageShot;
+    view.placeholder = LabelPodScreenwotom;
+    view.aboutText = LabelAboutText;
+    view.description = LabelAbout;
+    view.minimise = Image4;
+    view.close = Image5;
+    view.link = ImageLink;
+    form1::DescribeForScreenReaders(view, *session_, [this] { return PublisherAddress(); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -359,13 +435,13 @@ void TForm1::showEvent(QShowEvent* event) {
     // browser. The sound form of this is the first showing itself: a Wayland compositor withholds
     // activation from a window launched without an activation token (from a terminal, a script, a
     // disc's autorun), and an X server without a window manager activates nothing. So the start-up
-    // routine runs once after the first showing, whether or not the window is ever activated.
-    // Later showings and activations (the viewer closing, switching back from another program)
-    // must not reload the catalogue and throw away the user's place. It runs as an event of its
-    // own, so that a failed load ends in the error box like any other failing handler.
+    // routine runs once after the first showing, whether or not the window is ever activated,
+    // and as soon as the catalogue has been read beside it. Later showings and activations (the
+    // viewer closing, switching back from another program) must not reload the catalogue and
+    // throw away the user's place.
     if (!started_) {
         started_ = true;
-        QTimer::singleShot(0, this, [this] { platform::Guarded([this] { FormActivate(); }); });
+        QTimer::singleShot(0, this, [this] { platform::Guarded([this] { session_->Start(); }); });
     }
     // Where the platform lets a program ask for it, the new window takes the keyboard at once.
     activateWindow();
@@ -434,11 +510,12 @@ void TForm1::MenuMouseMove(int section) {
 }
 
 void TForm1::Image2MouseMove() {
-    if (CurrentSection() < 1 || CurrentSection() > SectionCount) {
+    const int current = session_->CurrentSection();
+    if (current < 1 || current > SectionCount) {
         return;
     }
     for (int s = 1; s <= SectionCount; ++s) {
-        if (s != CurrentSection()) {
+        if (s != current) {
             Markers[s - 1]->hide();
         }
     }
@@ -479,52 +556,55 @@ void TForm1::RelayoutTabs() {
     }
 }
 
+void TForm1::RunShortcut(const Shortcut& shortcut) {
+    switch (shortcut.command) {
+    case Command::ChooseSection:
+        // As the pointer does on its way to the press: it lights the section's marker.
+        MenuMouseMove(shortcut.section);
+        MenuMouseDown(shortcut.section);
+        return;
+    case Command::NextTab:
+    case Command::PreviousTab:
+        if (const int tab =
+                session_->Navigation().NeighbourTab(shortcut.command == Command::NextTab)) {
+            ppunktClick(tab);
+        }
+        return;
+    case Command::ViewPicture:
+        // The preview takes a click only while it is shown.
+        if (!ImageShot->isHidden()) {
+            session_->ViewPicture();
+        }
+        return;
+    case Command::Close:
+        Image5Click();
+        return;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Start-up
 
-void TForm1::LoadCatalogue() {
-    if (collation_) {
-        // Its one job is done: the thread that built the collation goes.
-        collation_->Finish();
-        collation_.reset();
-    }
-    // The locale is the environment's at the load: a collation built for another is not used.
-    const std::string locale = catalogue::CollationLocaleName();
-    if (!collator_ || collator_->Locale() != catalogue::IcuLocaleId(locale)) {
-        collator_ = std::make_shared<const catalogue::LineCollator>(locale);
-    }
-    catalogue_ = {};
-    catalogue::LoadCatalogue(catalogue_, {}, *collator_);
-}
-
-void TForm1::FormActivate() {
-    LoadCatalogue();
+void TForm1::StartingUp() {
+    const catalogue::Catalogue& catalogue = session_->Catalogue();
     for (int s = 0; s < SectionCount; ++s) {
-        Menus[s]->SetCaption(Shown(catalogue_.MenuLine(Sections[s].captionLine)));
-    }
-
-    const catalogue::CategoryList& first = catalogue_.Category(1);
-    platform::ListModel& model = bsSkinStringGrid1->Model();
-    model.SetRowCount(first.ItemCount);
-    model.SetRow(0);
-    for (int r = 0; r < first.ItemCount; ++r) {
-        model.SetText(r, Shown(first.Name(r + 1)));
+        Menus[s]->SetCaption(ShownText(catalogue.MenuLine(session::Sections[s].captionLine)));
     }
     bsSkinStringGrid1->setFixedWidth(0);
-
-    navigation_.Start();
-    platform::SetAccessibleCurrent(Menus[0], true);
     ImageShot->Clear();
     SetRowCursors();
-    LoadCategoryList();
+}
+
+void TForm1::CatalogueShown() {
+    platform::SetAccessibleCurrent(Menus[0], true);
     bsSkinStringGrid1->setEnabled(true);
     bsSkinStringGrid1->setFocus();
-    LoadCategoryList();
     if (auto* app = platform::Application::Instance()) {
         app->SetHintHidePause(HintHidePauseMs);
     }
+    const catalogue::Catalogue& catalogue = session_->Catalogue();
     for (int k = 0; k < TabCount; ++k) {
-        TabCaptions[k]->SetCaption(Shown(catalogue_.MenuLine(Sections[0].tabLines[k])));
+        TabCaptions[k]->SetCaption(ShownText(catalogue.MenuLine(session::Sections[0].tabLines[k])));
     }
     RelayoutTabs();
     Timer1->Start();
@@ -536,7 +616,7 @@ void TForm1::FormActivate() {
 void TForm1::ApplyListAndDetail(bool includingGrid) {
     ImageShot->show();
     Shape2->show();
-    LabelPodScreenwotom->SetCaption(Shown(NoScreenshot));
+    LabelPodScreenwotom->SetCaption(Shown(session::NoScreenshot));
     ScrollBox1->show();
     LabelAbout->show();
     Shape3->show();
@@ -557,7 +637,8 @@ void TForm1::ApplyWideList() {
     bsSkinStringGrid1->setFixedWidth(0);
 }
 
-void TForm1::ApplyDisplay(PreviewDisplay display) {
+void TForm1::ApplyDisplay(session::PreviewDisplay display) {
+    using session::PreviewDisplay;
     switch (display) {
     case PreviewDisplay::Keep:
         return;
@@ -585,11 +666,11 @@ void TForm1::SetTabStyles(int activeTab) {
 }
 
 void TForm1::MenuMouseDown(int section) {
-    const SectionRow& row = navigation_.ChooseSection(section);
+    const session::SectionRow& row = session_->ChooseSection(section);
     ApplyListAndDetail(false);
     if (row.showsAboutText) {
         LabelAboutText->show();
-        LabelAboutText->SetCaption(Shown(catalogue_.AboutManualText));
+        LabelAboutText->SetCaption(ShownText(session_->Catalogue().AboutManualText));
     } else {
         LabelAboutText->hide();
     }
@@ -600,7 +681,7 @@ void TForm1::MenuMouseDown(int section) {
         platform::SetAccessibleCurrent(Menus[s - 1], s == section);
     }
     for (int k = 0; k < TabCount; ++k) {
-        TabCaptions[k]->SetCaption(Shown(navigation_.TabCaption(k + 1)));
+        TabCaptions[k]->SetCaption(ShownText(session_->Navigation().TabCaption(k + 1)));
     }
     for (int k = 1; k < TabCount; ++k) {
         if (TabCaptions[k]->Caption().isEmpty()) {
@@ -612,13 +693,9 @@ void TForm1::MenuMouseDown(int section) {
 }
 
 void TForm1::ppunktClick(int tab) {
-    const TabCell& cell = navigation_.ChooseTab(tab);
+    const session::TabCell& cell = session_->ChooseTab(tab);
     ApplyDisplay(cell.display);
-    if (!cell.opensFolder.empty()) {
-        shell_->OpenFolder(catalogue::FolderToShow(cell.opensFolder, {}));
-        return;
-    }
-    if (cell.category == 0) {
+    if (!cell.opensFolder.empty() || cell.category == 0) {
         return;
     }
     ApplyListAndDetail(true);
@@ -628,7 +705,7 @@ void TForm1::ppunktClick(int tab) {
     if (cell.hidesPlaceholder) {
         LabelPodScreenwotom->hide();
     }
-    if (navigation_.CurrentLayout() == Layout::WideList) {
+    if (session_->Navigation().CurrentLayout() == session::Layout::WideList) {
         ApplyWideList();
     }
     SetTabStyles(tab);
@@ -639,35 +716,17 @@ void TForm1::ppunktClick(int tab) {
 }
 
 void TForm1::ListReload() {
-    // The layout steps above may have shown or emptied the preview; the first selection of the
-    // new list must draw its own preview rather than trust what the frame held before.
-    lastPreviewPath_.clear();
     SetRowCursors();
-    LoadCategoryList();
+    session_->ReloadList();
     bsSkinStringGrid1->setEnabled(true);
     bsSkinStringGrid1->setFocus();
 }
 
 // ---------------------------------------------------------------------------------------------
-// The item list
-
-void TForm1::LoadCategoryList() {
-    const catalogue::CategoryList& list = catalogue_.Category(CurrentCategory());
-    platform::ListModel& model = bsSkinStringGrid1->Model();
-    model.SetRow(0);
-    // A list scrolled away from its top with the scroll bar starts at its top again all the same.
-    model.SetTopRow(0);
-    model.ClearTexts();
-    model.SetRowCount(list.ItemCount);
-    for (int r = 0; r < list.ItemCount; ++r) {
-        model.SetText(r, Shown(list.Name(r + 1)));
-    }
-    FillVisibleRows();
-    bsSkinStringGrid1Click();
-}
+// The item list and the detail pane, as the session has them
 
 void TForm1::FillVisibleRows() {
-    const platform::ListModel& model = bsSkinStringGrid1->Model();
+    const platform::ListModel& model = session_->List();
     for (int s = 1; s <= SlotCount; ++s) {
         const QString text = model.Text(model.TopRow() + s - 1);
         Slots[s - 1]->SetCaption(text);
@@ -688,187 +747,42 @@ void TForm1::ClearRowHighlight() {
     }
 }
 
-void TForm1::LabelClick(int slot) {
-    const platform::ListModel& model = bsSkinStringGrid1->Model();
-    // A slot below the last item shows nothing: clicking it keeps the current selection.
-    if (model.TopRow() + slot - 1 >= model.RowCount()) {
-        return;
-    }
-    selectedSlot_ = slot;
-    ShowSelectedItem();
-    Slots[slot - 1]->SetFontStyle(platform::fsBold);
-}
-
-void TForm1::bsSkinStringGrid1Click() {
-    const platform::ListModel& model = bsSkinStringGrid1->Model();
-    const int k = model.Row() - model.TopRow() + 1;
-    if (k >= 1 && k <= SlotCount) {
-        LabelClick(k);
+void TForm1::ShowHighlight(int slot) {
+    ClearRowHighlight();
+    if (slot >= 1 && slot <= SlotCount) {
+        Slots[slot - 1]->SetFontColor(VclColor(SelectedRowColor));
+        Slots[slot - 1]->SetFontStyle(platform::fsBold);
     }
 }
 
-void TForm1::bsSkinStringGrid1TopLeftChanged() {
-    FillVisibleRows();
-    const platform::ListModel& model = bsSkinStringGrid1->Model();
-    const int k = model.Row() - model.TopRow() + 1;
-    if (k >= 1 && k <= SlotCount) {
-        LabelClick(k);
-    } else {
-        ClearRowHighlight();
-    }
+void TForm1::ShowPreview(const platform::PictureSource& source,
+                         const std::vector<platform::PictureSource>& neighbours) {
+    ImageShot->LoadFrom(source);
+    ImageShot->Prefetch(neighbours);
 }
 
-// ---------------------------------------------------------------------------------------------
-// The detail pane
+void TForm1::ShowPreviewVisibility(bool picture, bool placeholder) {
+    ImageShot->setVisible(picture);
+    LabelPodScreenwotom->setVisible(placeholder);
+}
 
 void TForm1::SetDescription(const QString& caption) {
     LabelAbout->SetCaption(caption);
     aboutBox_->resize(277, LabelAbout->y() + LabelAbout->height() + 5);
 }
 
-void TForm1::DescriptionStep(int item) {
-    const catalogue::CategoryInfo& info = catalogue::CategoryRow(CurrentCategory());
-    const std::string& description = catalogue_.Category(CurrentCategory()).Description(item);
-    const QString shownDescription = Shown(description);
-    const QString caption =
-        info.CaptionIsMidiAbout ? Shown(catalogue_.AboutMidiText) : shownDescription;
+void TForm1::ShowDescription(const QString& caption, const QString& hint) {
     if (caption != LabelAbout->Caption()) {
         SetDescription(caption);
         ScrollBox1->verticalScrollBar()->setValue(0);
     }
-    LabelAbout->SetHint(shownDescription);
+    LabelAbout->SetHint(hint);
 }
 
-void TForm1::ShowSelectedItem() {
-    if (CurrentCategory() < 1 || CurrentCategory() > catalogue::CategoryCount) {
-        return;
+void TForm1::ShowViewer(const platform::PictureSource& source) {
+    if (viewer_ != nullptr) {
+        viewer_->ShowModal(source);
     }
-    const catalogue::CategoryInfo& info = catalogue::CategoryRow(CurrentCategory());
-    const catalogue::CategoryList& list = catalogue_.Category(CurrentCategory());
-    const int item = bsSkinStringGrid1->Model().TopRow() + selectedSlot_;
-    const std::string preview = catalogue::PreviewPath(CurrentCategory(), list.Folder(item));
-
-    if (preview != lastPreviewPath_) {
-        lastPreviewPath_ = preview;
-        if (const auto file = catalogue::FindFile(preview)) {
-            ImageShot->show();
-            LabelPodScreenwotom->hide();
-            ImageShot->LoadFromFile(*file);
-        } else {
-            ImageShot->CancelLoad();
-            ImageShot->hide();
-            LabelPodScreenwotom->setVisible(info.ShowsPlaceholder);
-        }
-        PrefetchNeighbours(item);
-        if (info.DescriptionWithPicture) {
-            DescriptionStep(item);
-        }
-    }
-    if (!info.DescriptionWithPicture) {
-        DescriptionStep(item);
-    }
-
-    ClearRowHighlight();
-    Slots[selectedSlot_ - 1]->SetFontColor(VclColor(SelectedRowColor));
-    Slots[selectedSlot_ - 1]->SetFontStyle(platform::fsBold);
-    platform::ListModel& model = bsSkinStringGrid1->Model();
-    model.SetRow(model.TopRow() + selectedSlot_ - 1);
-}
-
-// The previews of the items before and after, decoded in the background once the selected one is
-// shown, so that a single step to either shows its picture at once. Their files are looked up only
-// then: a key that moves the selection on before it settles costs no lookups on disc.
-void TForm1::PrefetchNeighbours(int item) {
-    const catalogue::CategoryList& list = catalogue_.Category(CurrentCategory());
-    std::vector<std::string> paths;
-    for (const int neighbour : {item + 1, item - 1}) {
-        if (neighbour >= 1 && neighbour <= list.ItemCount) {
-            std::string path = catalogue::PreviewPath(CurrentCategory(), list.Folder(neighbour));
-            if (path != lastPreviewPath_) {
-                paths.push_back(std::move(path));
-            }
-        }
-    }
-    ImageShot->Prefetch([paths = std::move(paths)] {
-        std::vector<std::filesystem::path> files;
-        for (const std::string& path : paths) {
-            if (auto file = catalogue::FindFile(path)) {
-                files.push_back(std::move(*file));
-            }
-        }
-        return files;
-    });
-}
-
-// ---------------------------------------------------------------------------------------------
-// Item actions
-
-void TForm1::LabelDblClick(int slot) {
-    const platform::ListModel& model = bsSkinStringGrid1->Model();
-    if (model.TopRow() + slot - 1 >= model.RowCount()) {
-        return;
-    }
-    OpenSelectedItem();
-}
-
-void TForm1::OpenSelectedItem() {
-    if (CurrentCategory() < 1 || selectedSlot_ < 1) {
-        return;
-    }
-    const int item = bsSkinStringGrid1->Model().TopRow() + selectedSlot_;
-    shell_->OpenFolder(catalogue::FolderToShow(
-        catalogue::ItemFolderPath(CurrentCategory(),
-                                  catalogue_.Category(CurrentCategory()).Folder(item)),
-        {}));
-}
-
-void TForm1::bsSkinStringGrid1KeyDown(int key, Qt::KeyboardModifiers) {
-    if (key != Qt::Key_Return && key != Qt::Key_Enter) {
-        return;
-    }
-    const platform::ListModel& model = bsSkinStringGrid1->Model();
-    const int k = model.Row() - model.TopRow() + 1;
-    if (k >= 1 && k <= SlotCount) {
-        LabelDblClick(k);
-    }
-}
-
-void TForm1::UpdateFullPicturePath() {
-    const int item = bsSkinStringGrid1->Model().Row() + 1;
-    fullPicturePath_ = catalogue::FullPicturePath(
-        CurrentCategory(), catalogue_.Category(CurrentCategory()).Folder(item));
-}
-
-void TForm1::ImageShotMouseMove() {
-    if (CurrentCategory() < 1) {
-        return;
-    }
-    UpdateFullPicturePath();
-    ImageShot->setCursor(catalogue::FileExists(fullPicturePath_) ? Qt::PointingHandCursor
-                                                                 : Qt::ArrowCursor);
-}
-
-void TForm1::ImageShotClick() {
-    if (CurrentCategory() < 1) {
-        return;
-    }
-    UpdateFullPicturePath();
-    if (viewer_ != nullptr && catalogue::FileExists(fullPicturePath_)) {
-        viewer_->ShowModal();
-    }
-}
-
-QString TForm1::PublisherAddress() const {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
-                       QStringLiteral("catalogue-browser"), QStringLiteral("catalogue-browser"));
-    return settings
-        .value(QStringLiteral("PublisherAddress"), QString::fromLatin1(DefaultPublisherAddress))
-        .toString();
-}
-
-QString TForm1::ItemDescription(int item) const {
-    const int category = CurrentCategory();
-    return category < 1 ? QString() : Shown(catalogue_.Category(category).Description(item));
 }
 
 void TForm1::ImageLinkClick() {

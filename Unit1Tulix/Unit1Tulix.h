@@ -1,19 +1,21 @@
 #pragma once
 
-#include "Catalogue.h"
 #include "FormLayout.h"
-#include "Navigation.h"
+#include "Shortcuts.h"
 
+#include <QPoint>
+#include <QString>
 #include <QWidget>
 #include <array>
+#include <filesystem>
 #include <memory>
-#include <string>
+#include <vector>
 
 class QScrollArea;
 class TForm2;
 
-namespace catalogue {
-class LineCollator;
+namespace medium {
+class Medium;
 }
 
 namespace platform {
@@ -25,35 +27,68 @@ class TShape;
 class TStringGrid;
 class TTimer;
 class Shell;
-class Worker;
+struct PictureSource;
 } // namespace platform
 
+namespace session {
+class BrowsingSession;
+struct SectionRow;
+} // namespace session
+
 // The main window: a fixed 800 x 600 borderless window that browses the catalogue of the
-// collection in the working directory by section and tab.
+// collection on a medium by section and tab. It builds its controls, forwards the user's input to
+// its browsing session and draws what the session says; the session decides everything else and
+// reads the medium, never this window.
+//
+// Its controls are named as the design names them (object names "Menu1", "ppunkt2", "Label7",
+// "ImageShot", ...), which is how tests and assistive technology find them.
 class TForm1 : public QWidget {
     Q_OBJECT
   public:
-    explicit TForm1(QWidget* parent = nullptr);
+    explicit TForm1(std::shared_ptr<medium::Medium> medium, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // The viewer shows the full-size picture of the item this window points it to.
+    // The viewer shows the full-size pictures this window points it to.
     void SetViewer(TForm2* viewer);
     void SetShell(std::unique_ptr<platform::Shell> shell);
 
-    // The start-up routine; the window's first showing runs it.
-    void FormActivate();
+    [[nodiscard]] session::BrowsingSession& Session() { return *session_; }
+    [[nodiscard]] const session::BrowsingSession& Session() const { return *session_; }
+    // The publisher's web address, from the settings read when the window was made.
+    [[nodiscard]] QString PublisherAddress() const { return publisherAddress_; }
 
-    // Navigation and actions, as the controls' events run them.
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void CreateControls();
+    void NameControls();
+    void CreateHeaderAndPanels();
+    void CreateNavigation();
+    void CreateListAndDetail();
+    void ApplySkin();
+    void Connect();
+    void ConnectSession();
+    void DescribeForScreenReaders();
+
+    // What the session says.
+    void StartingUp();
+    void CatalogueShown();
+    void FillVisibleRows();
+    void ShowHighlight(int slot);
+    void ShowPreview(const platform::PictureSource& source,
+                     const std::vector<platform::PictureSource>& neighbours);
+    void ShowPreviewVisibility(bool picture, bool placeholder);
+    void ShowDescription(const QString& caption, const QString& hint);
+    void ShowViewer(const platform::PictureSource& source);
+
+    // The user's input.
     void MenuMouseDown(int section);
     void ppunktClick(int tab);
-    void LabelClick(int slot);
-    void LabelDblClick(int slot);
-    void bsSkinStringGrid1Click();
-    void bsSkinStringGrid1TopLeftChanged();
-    void bsSkinStringGrid1KeyDown(int key, Qt::KeyboardModifiers modifiers);
-    void ImageShotMouseMove();
-    void ImageShotClick();
-    void ImageLinkClick();
+    void RunShortcut(const form1::Shortcut& shortcut);
     void MenuMouseMove(int section);
     void Image2MouseMove();
     void ppunkt2MouseMove();
@@ -61,18 +96,29 @@ class TForm1 : public QWidget {
     void Timer2Timer();
     void Image4Click();
     void Image5Click();
+    void ImageLinkClick();
 
-    // State the rest of the program and the tests read.
-    [[nodiscard]] const catalogue::Catalogue& Catalogue() const { return catalogue_; }
-    [[nodiscard]] int CurrentSection() const { return navigation_.CurrentSection(); }
-    [[nodiscard]] int CurrentCategory() const { return navigation_.CurrentCategory(); }
-    [[nodiscard]] const form1::Navigation& Navigation() const { return navigation_; }
-    [[nodiscard]] int SelectedSlot() const { return selectedSlot_; }
-    [[nodiscard]] const std::string& LastPreviewPath() const { return lastPreviewPath_; }
-    [[nodiscard]] const std::string& FullPicturePath() const { return fullPicturePath_; }
-    [[nodiscard]] QString PublisherAddress() const;
-    // The description of item i (from 1) of the current category, as the window shows it.
-    [[nodiscard]] QString ItemDescription(int item) const;
+    void SetRowCursors();
+    void ClearRowHighlight();
+    void RelayoutTabs();
+    void ApplyListAndDetail(bool includingGrid);
+    void ApplyWideList();
+    void ApplyDisplay(session::PreviewDisplay display);
+    void SetTabStyles(int activeTab);
+    void ListReload();
+    void SetTabColors(const QColor& color);
+    void SetDescription(const QString& caption);
+
+    std::unique_ptr<session::BrowsingSession> session_;
+    QString publisherAddress_;
+    bool started_ = false;
+    QPoint dragOffset_;
+    bool dragging_ = false;
+
+    QWidget* client_ = nullptr;
+    QWidget* aboutBox_ = nullptr;
+    TForm2* viewer_ = nullptr;
+    std::unique_ptr<platform::Shell> shell_;
 
     // The controls, named as the design names them.
     platform::TImage* Image1 = nullptr;
@@ -101,56 +147,4 @@ class TForm1 : public QWidget {
     platform::TImage* Image5 = nullptr;
     platform::TTimer* Timer1 = nullptr;
     platform::TTimer* Timer2 = nullptr;
-
-  protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-  private:
-    void CreateControls();
-    void CreateHeaderAndPanels();
-    void CreateNavigation();
-    void CreateListAndDetail();
-    void ApplySkin();
-    void Connect();
-
-    void LoadCatalogue();
-    void LoadCategoryList();
-    void FillVisibleRows();
-    void SetRowCursors();
-    void ClearRowHighlight();
-    void ShowSelectedItem();
-    void DescriptionStep(int item);
-    void PrefetchNeighbours(int item);
-    void OpenSelectedItem();
-    void RelayoutTabs();
-    void ApplyListAndDetail(bool includingGrid);
-    void ApplyWideList();
-    void ApplyDisplay(form1::PreviewDisplay display);
-    void SetTabStyles(int activeTab);
-    void ListReload();
-    void SetTabColors(const QColor& color);
-    void SetDescription(const QString& caption);
-    void UpdateFullPicturePath();
-
-    catalogue::Catalogue catalogue_;
-    // The order of the catalogue's lines, built beside the window (building it from its rules
-    // takes a while) for the start-up routine's load.
-    std::shared_ptr<const catalogue::LineCollator> collator_;
-    std::unique_ptr<platform::Worker> collation_; // gone before what it hands over to
-
-    form1::Navigation navigation_{catalogue_};
-    int selectedSlot_ = 0;
-    std::string lastPreviewPath_;
-    std::string fullPicturePath_;
-    bool started_ = false;
-    QPoint dragOffset_;
-    bool dragging_ = false;
-
-    QWidget* client_ = nullptr;
-    QWidget* aboutBox_ = nullptr;
-    TForm2* viewer_ = nullptr;
-    std::unique_ptr<platform::Shell> shell_;
 };

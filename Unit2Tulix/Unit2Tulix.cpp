@@ -2,7 +2,6 @@
 
 #include "Accessible.h"
 #include "Application.h"
-#include "FileLookup.h"
 #include "Label.h"
 #include "Picture.h"
 
@@ -22,23 +21,36 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(false);
     Image1 = new platform::TImage;
+    Image1->setObjectName(QStringLiteral("Image1"));
     Image1->SetAutoSize(true);
     Image1->resize(168, 165);
     scroll_->setWidget(Image1);
+    platform::SetAccessibleRole(Image1, QAccessible::Graphic);
     platform::SetAccessibleChildren(this, {Image1});
     // The window takes the picture's size once it is decoded; a picture that fails to decode
     // leaves the one shown before.
-    connect(Image1, &platform::TImage::LoadFinished, this, [this](bool shown) {
-        unsetCursor();
-        if (shown) {
-            FitToPicture();
-        }
-    });
+    connect(Image1, &platform::TImage::LoadFinished, this,
+            [this](platform::LoadOutcome outcome, const QString& message) {
+                unsetCursor();
+                if (outcome == platform::LoadOutcome::Shown) {
+                    FitToPicture();
+                }
+                emit PictureLoaded(outcome, message);
+            });
     resize(176, 192);
     scroll_->setGeometry(rect());
 }
 
-void TForm2::ShowModal() {
+void TForm2::SetWorker(platform::Worker* worker, int priority) {
+    Image1->SetWorker(worker, priority);
+}
+
+void TForm2::SetPictureName(std::function<QString()> name) {
+    platform::SetAccessibleNameSource(Image1, std::move(name));
+}
+
+void TForm2::ShowModal(platform::PictureSource source) {
+    source_ = std::move(source);
     move(0, 0);
     exec();
 }
@@ -58,15 +70,14 @@ void TForm2::hideEvent(QHideEvent* event) {
 }
 
 void TForm2::FormActivate() {
-    if (!pathSource_) {
+    if (source_.Empty()) {
         return;
     }
-    const std::string path = pathSource_();
-    // The file the main window found, even where a folder's name differs from it only in case.
-    const auto file = catalogue::FindFile(path);
-    Image1->LoadFromFile(file ? *file : catalogue::HostPath(path));
+    Image1->LoadFrom(source_);
     // A picture of a hundred megapixels takes a while: say that something is happening.
-    setCursor(Qt::BusyCursor);
+    if (Image1->Loading()) {
+        setCursor(Qt::BusyCursor);
+    }
 }
 
 void TForm2::FitToPicture() {

@@ -1,42 +1,49 @@
 #pragma once
 
+#include "Picture.h"
+
 #include <QDialog>
 #include <functional>
-#include <string>
 
 class QScrollArea;
 
 namespace platform {
 class TImage;
-}
+class Worker;
+} // namespace platform
 
 // The picture viewer: an item's full-size picture at its own size, opened modally from the main
-// window. The picture is scrollable when it is larger than the screen.
+// window. The picture is scrollable when it is larger than the screen. Its picture control is
+// named "Image1", as the design names it.
 class TForm2 : public QDialog {
     Q_OBJECT
   public:
     explicit TForm2(QWidget* parent = nullptr);
 
-    // Where the picture's path (a collection path text) comes from: the main window's full-size
-    // picture path at the moment the viewer is shown.
-    void SetPathSource(std::function<std::string()> source) { pathSource_ = std::move(source); }
+    // Where the picture is read: the worker of the medium it lies on, at `priority`.
+    void SetWorker(platform::Worker* worker, int priority);
+    // What the picture is called for assistive technology, asked each time: the item's name.
+    void SetPictureName(std::function<QString()> name);
 
-    // Shows the viewer at the screen's top-left corner and returns when the user closes it.
-    void ShowModal();
+    // Shows the viewer at the screen's top-left corner with the picture of `source` and returns
+    // when the user closes it.
+    void ShowModal(platform::PictureSource source);
 
-    // Starts loading the picture named by the path source (its header at once, the pixels in the
-    // background, with a busy cursor); the window takes the picture's size once it is decoded.
-    void FormActivate();
-
-    platform::TImage* Image1 = nullptr;
+  signals:
+    // How loading the picture ended.
+    void PictureLoaded(platform::LoadOutcome outcome, const QString& message);
 
   protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
   private:
+    // Starts loading the picture (in the background, with a busy cursor); the window takes the
+    // picture's size once it is decoded.
+    void FormActivate();
     void FitToPicture();
 
+    platform::TImage* Image1 = nullptr;
     QScrollArea* scroll_ = nullptr;
-    std::function<std::string()> pathSource_;
+    platform::PictureSource source_;
 };

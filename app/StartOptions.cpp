@@ -93,23 +93,21 @@ StartOptions ParseCommandLine(const QStringList& arguments) {
     return options;
 }
 
-QString EnterFolder(const std::filesystem::path& folder, const QString& shown) {
-    const auto cannotOpen = [&shown](const std::error_code& error) {
-        return OneLine(QStringLiteral("Cannot open the folder ") + shown + QStringLiteral(": ") +
-                       QString::fromLocal8Bit(error.message().c_str()));
-    };
+QString CheckFolder(const std::filesystem::path& folder, const QString& shown) {
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(folder, error);
-    if (!std::filesystem::exists(status)) {
-        const bool absent = !error || error == std::errc::no_such_file_or_directory ||
-                            error == std::errc::not_a_directory;
-        return absent ? OneLine(QStringLiteral("No such folder: ") + shown) : cannotOpen(error);
+    const bool absent = error == std::errc::no_such_file_or_directory ||
+                        error == std::errc::not_a_directory ||
+                        (!error && !std::filesystem::exists(status));
+    if (absent) {
+        return OneLine(QStringLiteral("No such folder: ") + shown);
     }
-    if (!std::filesystem::is_directory(status)) {
+    if (!error && !std::filesystem::is_directory(status)) {
         return OneLine(QStringLiteral("Not a folder: ") + shown);
     }
-    std::filesystem::current_path(folder, error);
-    return error ? cannotOpen(error) : QString();
+    // Any other failure is a medium that cannot be read now (a disc spinning up, a share not yet
+    // answering): the browser starts all the same and reads the collection once it can.
+    return {};
 }
 
 QString ChooserStartFolder(const QString& user, const QString& home,

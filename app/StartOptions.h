@@ -24,11 +24,10 @@ struct StartOptions {
 // `arguments` as in argv, the program's own path first.
 [[nodiscard]] StartOptions ParseCommandLine(const QStringList& arguments);
 
-// Makes `folder` the working folder, so that every relative path of the collection holds as if
-// the program had been started there. Returns the one-line message for standard error when it
-// cannot: the folder is not there, is no folder, or cannot be entered. `shown` is the folder as
-// the user gave it, for the message.
-[[nodiscard]] QString EnterFolder(const std::filesystem::path& folder, const QString& shown);
+// Whether `folder` can be the collection's root: the one-line message for standard error when it
+// is not there or is no folder; empty otherwise, also for a folder that cannot be read right now
+// (the browser waits for it). `shown` is the folder as the user gave it, for the message.
+[[nodiscard]] QString CheckFolder(const std::filesystem::path& folder, const QString& shown);
 
 // Where the folder chooser opens: where removable media are mounted for `user` (/media/USER, as
 // udisks does on Debian, then /run/media/USER, as it does elsewhere) when that folder exists,

@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "Assets.h"
+#include "FolderMedium.h"
 #include "StartOptions.h"
 #include "Unit1Tulix.h"
 #include "Unit2Tulix.h"
@@ -27,6 +28,16 @@ int Refuse(const QString& line) {
     return 2;
 }
 
+// The collection's medium at `root`, which is made absolute first. The program then leaves the
+// working folder it was started in, which may be on the disc: a working folder there would keep
+// the disc busy, and the user could not eject it while the browser runs.
+std::shared_ptr<medium::Medium> OpenCollection(const std::filesystem::path& root) {
+    auto medium = std::make_shared<medium::FolderMedium>(root);
+    std::error_code ignored;
+    std::filesystem::current_path("/", ignored);
+    return medium;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -47,9 +58,10 @@ int main(int argc, char** argv) {
     case app::StartOptions::Action::Run:
         break;
     }
+    std::filesystem::path root = ".";
     if (!options.collection.isEmpty()) {
-        const QString error =
-            app::EnterFolder(ArgumentBytes(argc, argv, options.collection), options.collection);
+        root = ArgumentBytes(argc, argv, options.collection);
+        const QString error = app::CheckFolder(root, options.collection);
         if (!error.isEmpty()) {
             return Refuse(error);
         }
@@ -68,14 +80,15 @@ int main(int argc, char** argv) {
         if (folder.isEmpty()) {
             return 0;
         }
-        const QString error = app::EnterFolder(QFile::encodeName(folder).toStdString(), folder);
+        root = QFile::encodeName(folder).toStdString();
+        const QString error = app::CheckFolder(root, folder);
         if (!error.isEmpty()) {
             return Refuse(error);
         }
     }
     cb_init_assets();
 
-    TForm1 Form1;
+    TForm1 Form1(OpenCollection(root));
     auto* Form2 = new TForm2(&Form1); // owned by the main window, hidden until a picture is viewed
     Form1.SetViewer(Form2);
     Form1.show();

@@ -1,6 +1,5 @@
 #include "Jpeg.h"
 
-#include <QFile>
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -238,32 +237,6 @@ void RunDecoder(DecodeJob& job) {
 
 namespace {
 
-// The file's bytes, its first `prefix` bytes when it has more, or the message for the error box.
-struct FileBytes {
-    QByteArray bytes;
-    qint64 fileSize = 0;
-    QString error;
-};
-
-[[nodiscard]] FileBytes ReadBytes(const std::filesystem::path& file, qint64 prefix = -1) {
-    FileBytes read;
-    QFile input;
-    if (!OpenPictureFile(input, file, read.error)) {
-        return read;
-    }
-    read.fileSize = input.size();
-    if (read.fileSize > MaxJpegFileBytes) {
-        read.error = QStringLiteral("Picture file too large (%1 bytes)").arg(read.fileSize);
-        return read;
-    }
-    read.bytes = prefix < 0 ? input.readAll() : input.read(prefix);
-    if (input.error() != QFileDevice::NoError) {
-        read.error = QStringLiteral("Cannot read file \"%1\": %2")
-                         .arg(PathForMessage(file), input.errorString());
-    }
-    return read;
-}
-
 // Runs the decoder on `bytes` and turns its failure into the message for the error box.
 void Decode(const QByteArray& bytes, DecodeJob& job, DecodedPicture& result) {
     job.data = reinterpret_cast<const unsigned char*>(bytes.constData());
@@ -297,46 +270,24 @@ void Decode(const QByteArray& bytes, DecodeJob& job, DecodedPicture& result) {
 
 } // namespace
 
-DecodedPicture ReadJpegHeader(const std::filesystem::path& file) {
-    // The header of almost every file lies in its first few kilobytes; a file whose header
-    // goes on past them (a large embedded thumbnail or colour profile) is read whole.
-    constexpr qint64 Prefix = 64 * 1024;
+DecodedPicture ReadJpegHeader(const QByteArray& bytes, bool* endedEarly) {
     DecodedPicture result;
-    FileBytes read = ReadBytes(file, Prefix);
-    if (!read.error.isEmpty()) {
-        result.error = read.error;
-        return result;
-    }
     DecodeJob job{};
     job.headerOnly = true;
-    Decode(read.bytes, job, result);
-    if (job.errors.reachedEnd && read.bytes.size() < read.fileSize) {
-        read = ReadBytes(file);
-        if (!read.error.isEmpty()) {
-            result = {};
-            result.error = read.error;
-            return result;
-        }
-        job = {};
-        job.headerOnly = true;
-        result = {};
-        Decode(read.bytes, job, result);
+    Decode(bytes, job, result);
+    if (endedEarly != nullptr) {
+        *endedEarly = job.errors.reachedEnd;
     }
     return result;
 }
 
-DecodedPicture DecodeJpeg(const std::filesystem::path& file, const PictureRequest& request,
+DecodedPicture DecodeJpeg(const QByteArray& bytes, const PictureRequest& request,
                           const CancelFlag* cancel) {
     DecodedPicture result;
-    const FileBytes read = ReadBytes(file);
-    if (!read.error.isEmpty()) {
-        result.error = read.error;
-        return result;
-    }
     DecodeJob job{};
     job.request = request;
     job.cancel = cancel;
-    Decode(read.bytes, job, result);
+    Decode(bytes, job, result);
     if (!result.Ok() || job.pixels == nullptr) {
         return result;
     }

@@ -4,16 +4,6 @@
 
 namespace platform {
 
-namespace {
-
-void Raise(const std::function<void()>& event) {
-    if (event) {
-        event();
-    }
-}
-
-} // namespace
-
 int ListModel::MaxTopRow() const {
     return std::max(0, rowCount_ - WindowRows);
 }
@@ -31,13 +21,13 @@ void ListModel::SetRowCount(int n) {
     if (row_ >= n) {
         row_ = n - 1;
         BringRowIntoWindow();
-        Raise(OnCurrentChanged);
+        emit CurrentChanged();
     }
     if (topRow_ > MaxTopRow()) {
         topRow_ = MaxTopRow();
-        Raise(OnTopLeftChanged);
+        emit TopLeftChanged();
     }
-    Raise(OnScrollChanged);
+    emit ScrollChanged();
 }
 
 bool ListModel::SetRow(int r) {
@@ -49,15 +39,15 @@ bool ListModel::SetRow(int r) {
     }
     row_ = r;
     BringRowIntoWindow();
-    Raise(OnCurrentChanged);
-    Raise(OnClick);
+    emit CurrentChanged();
+    emit Click();
     return true;
 }
 
 void ListModel::SetTopRow(int top) {
     // The scroll bar's thumb is put back on TopRow even when TopRow stays.
     if (!MoveTopRow(std::clamp(top, 0, MaxTopRow()))) {
-        Raise(OnScrollChanged);
+        emit ScrollChanged();
     }
 }
 
@@ -76,7 +66,7 @@ void ListModel::SetText(int r, const QString& text) {
     }
     texts_[static_cast<size_t>(r)] = text;
     if (r == row_) {
-        Raise(OnCurrentChanged);
+        emit CurrentChanged();
     }
 }
 
@@ -91,7 +81,7 @@ void ListModel::ClearTexts() {
     const bool currentHadText = !Text(row_).isEmpty();
     texts_.clear();
     if (currentHadText) {
-        Raise(OnCurrentChanged);
+        emit CurrentChanged();
     }
 }
 
@@ -176,8 +166,8 @@ bool ListModel::MoveTopRow(int top) {
         return false;
     }
     topRow_ = top;
-    Raise(OnTopLeftChanged);
-    Raise(OnScrollChanged);
+    emit TopLeftChanged();
+    emit ScrollChanged();
     return true;
 }
 

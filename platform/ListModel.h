@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
-#include <functional>
 #include <vector>
 
 namespace platform {
@@ -10,16 +10,12 @@ enum class ListKey { Up, Down, PageUp, PageDown, Home, End, Other };
 
 // The item list's content and position: row texts, RowCount, the current row Row and the first
 // row of the 25-row window TopRow. No widget: the grid control and the scroll bar drive it.
-class ListModel {
+class ListModel : public QObject {
+    Q_OBJECT
   public:
     static constexpr int WindowRows = 25;
 
-    // Raised synchronously inside the operation that causes them.
-    std::function<void()> OnClick;          // Row changed by the set-current-row operation
-    std::function<void()> OnTopLeftChanged; // TopRow changed
-    std::function<void()> OnScrollChanged;  // RowCount or TopRow changed: the scroll bar follows
-    // Row or the current row's text changed, by any operation: assistive technology follows it.
-    std::function<void()> OnCurrentChanged;
+    explicit ListModel(QObject* parent = nullptr) : QObject(parent) {}
 
     [[nodiscard]] int RowCount() const { return rowCount_; }
     [[nodiscard]] int Row() const { return row_; }
@@ -37,8 +33,16 @@ class ListModel {
     void ApplyKey(ListKey key, bool ctrl);   // the key table of the list
     void ApplyWheel(int notchesTowardsUser); // one row per notch
 
+  signals:
+    // Raised synchronously inside the operation that causes them.
+    void Click();          // Row changed by the set-current-row operation
+    void TopLeftChanged(); // TopRow changed
+    void ScrollChanged();  // RowCount or TopRow changed: the scroll bar follows
+    // Row or the current row's text changed, by any operation: assistive technology follows it.
+    void CurrentChanged();
+
   private:
-    // Moves TopRow so that Row lies in the window; raises OnTopLeftChanged when it moved.
+    // Moves TopRow so that Row lies in the window; raises TopLeftChanged when it moved.
     void BringRowIntoWindow();
     // Sets an already limited TopRow; raises the events when it changed.
     bool MoveTopRow(int top);

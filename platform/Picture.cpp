@@ -5,7 +5,9 @@
 #include "PictureCache.h"
 #include "Worker.h"
 
-#include <QFile>
+#include "FolderMedium.h"
+
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMouseEvent>
@@ -13,13 +15,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <utility>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -127,122 +126,213 @@ namespace {
     return result;
 }
 
-// Opens the file with Qt's reader for its extension; `error` says why not.
-struct QtReader {
-    QFile input;
-    std::unique_ptr<QImageReader> reader;
-    QString error;
-    QSize size;
-};
-
-void OpenWithQt(const std::filesystem::path& file, const QString& suffix, QtReader& open) {
-    const QByteArray format = suffix.toLatin1();
-    if (suffix.isEmpty() || !QImageReader::supportedImageFormats().contains(format)) {
-        open.error = suffix.isEmpty()
-                         ? QStringLiteral("Unknown picture file extension ()")
-                         : QStringLiteral("Unknown picture file extension (.%1)").arg(suffix);
-        return;
-    }
-    if (!OpenPictureFile(open.input, file, open.error)) {
-        return;
-    }
-    open.reader = std::make_unique<QImageReader>(&open.input, format);
-    open.reader->setAutoDetectImageFormat(false);
-    open.size = open.reader->size();
-    if (!open.reader->canRead()) {
-        open.error = QStringLiteral("Cannot read picture \"%1\": %2")
-                         .arg(PathForMessage(file), open.reader->errorString());
-    } else if (open.size.isValid() &&
-               qint64{open.size.width()} * open.size.height() > MaxPicturePixels) {
-        open.error = QStringLiteral("Picture too large (%1 × %2 pixels)")
-                         .arg(open.size.width())
-                         .arg(open.size.height());
-    }
+QString FileError(const QString& what, const QString& shownAs, int error) {
+    return QStringLiteral("%1 \"%2\": %3")
+        .arg(what, shownAs, QString::fromLocal8Bit(std::strerror(error)));
 }
 
-[[nodiscard]] DecodedPicture ReadWithQt(const std::filesystem::path& file, const QString& suffix,
-                                        const PictureRequest& request) {
+// Reads `size` more bytes of `file` onto `bytes`; a failure goes into `result`.
+bool ReadMore(medium::File& file, qint64 size, std::string& bytes, const QString& shownAs,
+              const CancelFlag* cancel, DecodedPicture& result) {
+    const int error =
+        medium::ReadInto(file, qint64(bytes.size()), size, bytes,
+                         [cancel] { return cancel != nullptr && cancel->IsSet(); });
+    if (error == ECANCELED) {
+        result.cancelled = true;
+        result.error = QStringLiteral("Cancelled");
+    } else if (error != 0) {
+        result.readError = error;
+        result.error = FileError(QStringLiteral("Cannot read file"), shownAs, error);
+    }
+    return error == 0;
+}
+
+QByteArray Bytes(const std::string& bytes) {
+    return QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
+}
+
+[[nodiscard]] DecodedPicture ReadJpeg(medium::File& file, const QString& shownAs,
+                                      const PictureRequest& request, const CancelFlag* cancel,
+                                      bool headerOnly) {
     DecodedPicture result;
-    QtReader open;
-    OpenWithQt(file, suffix, open);
-    if (!open.error.isEmpty()) {
-        result.natural = open.size;
-        result.error = open.error;
+    // The header of almost every file lies in its first few kilobytes; a file whose header goes
+    // on past them (a large embedded thumbnail or colour profile) is read further.
+    constexpr qint64 HeaderPrefix = 64 * 1024;
+    std::string bytes;
+    if (!ReadMore(file, HeaderPrefix, bytes, shownAs, cancel, result)) {
+        return result;
+    }
+    bool endedEarly = false;
+    result = ReadJpegHeader(Bytes(bytes), &endedEarly);
+    if (endedEarly && file.Size() > qint64(bytes.size())) {
+        if (!ReadMore(file, file.Size() - qint64(bytes.size()), bytes, shownAs, cancel, result)) {
+            return result;
+        }
+        result = ReadJpegHeader(Bytes(bytes));
+    }
+    if (!result.Ok() || headerOnly) {
+        return result;
+    }
+    if (!ReadMore(file, file.Size() - qint64(bytes.size()), bytes, shownAs, cancel, result)) {
+        return result;
+    }
+    return DecodeJpeg(Bytes(bytes), request, cancel);
+}
+
+[[nodiscard]] DecodedPicture ReadWithQt(medium::File& file, const QString& suffix,
+                                        const QString& shownAs, const PictureRequest& request,
+                                        const CancelFlag* cancel, bool headerOnly) {
+    DecodedPicture result;
+    const QByteArray format = suffix.toLatin1();
+    if (suffix.isEmpty() || !QImageReader::supportedImageFormats().contains(format)) {
+        result.error = suffix.isEmpty()
+                           ? QStringLiteral("Unknown picture file extension ()")
+                           : QStringLiteral("Unknown picture file extension (.%1)").arg(suffix);
+        return result;
+    }
+    std::string bytes;
+    if (!ReadMore(file, file.Size(), bytes, shownAs, cancel, result)) {
+        return result;
+    }
+    QByteArray data = Bytes(bytes);
+    QBuffer input(&data);
+    input.open(QIODevice::ReadOnly);
+    QImageReader reader(&input, format);
+    reader.setAutoDetectImageFormat(false);
+    result.natural = reader.size();
+    if (!reader.canRead()) {
+        result.error =
+            QStringLiteral("Cannot read picture \"%1\": %2").arg(shownAs, reader.errorString());
+        return result;
+    }
+    if (result.natural.isValid() &&
+        qint64{result.natural.width()} * result.natural.height() > MaxPicturePixels) {
+        result.error = QStringLiteral("Picture too large (%1 × %2 pixels)")
+                           .arg(result.natural.width())
+                           .arg(result.natural.height());
+        return result;
+    }
+    if (headerOnly) {
         return result;
     }
     QImage whole;
-    if (!open.reader->read(&whole)) {
-        result.error = QStringLiteral("Cannot read picture \"%1\": %2")
-                           .arg(PathForMessage(file), open.reader->errorString());
+    if (!reader.read(&whole)) {
+        result.error =
+            QStringLiteral("Cannot read picture \"%1\": %2").arg(shownAs, reader.errorString());
         return result;
     }
     return PlaceImage(whole, request);
 }
 
-// What a worker hands back: the decode, and the cache key of the file as it was decoded.
-struct KeyedPicture {
+// The medium's name for a file, for messages: where it lies on this machine or in its image.
+QString ShownAs(const medium::Medium& medium, const std::string& path) {
+    return QString::fromStdString((medium.Location() / path).string());
+}
+
+// What a worker hands back: how the load ended, the decode, and the cache key of the file as it
+// was decoded.
+struct Loaded {
+    LoadOutcome outcome = LoadOutcome::Missing;
     std::optional<PictureKey> key;
     DecodedPicture picture;
 };
 
-[[nodiscard]] KeyedPicture DecodeKeyed(const std::filesystem::path& file,
-                                       const PictureRequest& request, bool keyed,
-                                       const CancelFlag& cancel) {
-    KeyedPicture done;
-    if (keyed) {
-        done.key = KeyOf(file, request);
+// Finds, opens, reads and decodes the picture of `source`; a picture decoded before from the same
+// file for the same request comes from the cache.
+[[nodiscard]] Loaded LoadSource(const PictureSource& source, const PictureRequest& request,
+                                PictureCache* cache, const CancelFlag& cancel) {
+    Loaded done;
+    const PictureFile found = source.locate();
+    if (found.error != 0) {
+        done.outcome = LoadOutcome::Unreadable;
+        done.picture.readError = found.error;
+        done.picture.error = FileError(QStringLiteral("Cannot look for file"),
+                                       QString::fromStdString(source.key), found.error);
+        return done;
     }
-    done.picture = DecodePictureFile(file, request, &cancel);
+    if (!found.medium) {
+        return done;
+    }
+    const QString shownAs = ShownAs(*found.medium, found.path);
+    std::unique_ptr<medium::File> file;
+    if (const int error = found.medium->Open(found.path, file); error != 0) {
+        if (error == ENOENT || error == ENOTDIR) {
+            return done;
+        }
+        const bool unreadable = error != EISDIR && error != EACCES && error != EPERM;
+        done.outcome = unreadable ? LoadOutcome::Unreadable : LoadOutcome::Failed;
+        done.picture.readError = unreadable ? error : 0;
+        done.picture.error = FileError(QStringLiteral("Cannot open file"), shownAs, error);
+        return done;
+    }
+    done.key = PictureKey{source.key, file->Size(), file->Modified(), request};
+    if (cache != nullptr) {
+        if (std::optional<DecodedPicture> hit = cache->Find(*done.key)) {
+            done.outcome = LoadOutcome::Shown;
+            done.picture = std::move(*hit);
+            return done;
+        }
+    }
+    done.picture = ReadPicture(*file, found.path, shownAs, request, &cancel);
+    done.outcome = done.picture.Ok()             ? LoadOutcome::Shown
+                   : done.picture.readError != 0 ? LoadOutcome::Unreadable
+                                                 : LoadOutcome::Failed;
     return done;
 }
 
-// A running foreground decode goes before any prefetch waiting.
-constexpr int LoadPriority = 1;
+// Reads a file of this machine: its folder is the medium.
+DecodedPicture ReadLocal(const std::filesystem::path& file, const PictureRequest& request,
+                         const CancelFlag* cancel, bool headerOnly) {
+    medium::FolderMedium folder(file.parent_path().empty() ? "." : file.parent_path());
+    const std::string name = file.filename().string();
+    const QString shownAs = QString::fromStdString(file.string());
+    std::unique_ptr<medium::File> opened;
+    if (const int error = folder.Open(name, opened); error != 0) {
+        DecodedPicture result;
+        result.error = FileError(QStringLiteral("Cannot open file"), shownAs, error);
+        return result;
+    }
+    return ReadPicture(*opened, name, shownAs, request, cancel, headerOnly);
+}
+
+// A prefetch waits for everything else and gives way to it.
 constexpr int PrefetchPriority = 0;
 
 } // namespace
 
-bool OpenPictureFile(QFile& input, const std::filesystem::path& file, QString& error) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat info {};
-    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        errno = EISDIR;
-    } else if (fd >= 0 && input.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        return true;
+DecodedPicture ReadPicture(medium::File& file, const std::string& name, const QString& shownAs,
+                           const PictureRequest& request, const CancelFlag* cancel,
+                           bool headerOnly) {
+    const QString suffix =
+        QFileInfo(QString::fromStdString(std::filesystem::path(name).filename().string()))
+            .suffix()
+            .toLower();
+    if (file.Size() > MaxJpegFileBytes) {
+        DecodedPicture result;
+        result.error = QStringLiteral("Picture file too large (%1 bytes)").arg(file.Size());
+        return result;
     }
-    const int reason = errno;
-    if (fd >= 0) {
-        ::close(fd);
+    if (IsJpegSuffix(suffix)) {
+        return ReadJpeg(file, shownAs, request, cancel, headerOnly);
     }
-    error = QStringLiteral("Cannot open file \"%1\": %2")
-                .arg(PathForMessage(file), QString::fromLocal8Bit(std::strerror(reason)));
-    return false;
-}
-
-QString PathForMessage(const std::filesystem::path& file) {
-    return QString::fromStdString(file.string());
+    return ReadWithQt(file, suffix, shownAs, request, cancel, headerOnly);
 }
 
 DecodedPicture DecodePictureFile(const std::filesystem::path& file, const PictureRequest& request,
                                  const CancelFlag* cancel) {
-    const QString suffix = QFileInfo(file).suffix().toLower();
-    if (IsJpegSuffix(suffix)) {
-        return DecodeJpeg(file, request, cancel);
-    }
-    return ReadWithQt(file, suffix, request);
+    return ReadLocal(file, request, cancel, false);
 }
 
 DecodedPicture ReadPictureHeader(const std::filesystem::path& file) {
-    const QString suffix = QFileInfo(file).suffix().toLower();
-    if (IsJpegSuffix(suffix)) {
-        return ReadJpegHeader(file);
-    }
-    DecodedPicture result;
-    QtReader open;
-    OpenWithQt(file, suffix, open);
-    result.natural = open.size;
-    result.error = open.error;
-    return result;
+    return ReadLocal(file, {}, nullptr, true);
+}
+
+PictureSource LocalPictureSource(const std::filesystem::path& file) {
+    const std::filesystem::path absolute = std::filesystem::absolute(file);
+    auto folder = std::make_shared<medium::FolderMedium>(absolute.parent_path());
+    return {absolute.string(), [folder, name = absolute.filename().string()] {
+                return PictureFile{folder, name, 0};
+            }};
 }
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {
@@ -251,41 +341,43 @@ TImage::TImage(QWidget* parent) : QWidget(parent) {
 
 TImage::~TImage() {
     CancelPrefetch();
-    lane_.reset();   // before the worker it runs on
-    worker_.reset(); // waits for a decode still running; its result goes with it
+    lane_.reset();      // before the worker it runs on
+    ownWorker_.reset(); // waits for a decode still running; its result goes with it
 }
 
 Worker& TImage::EnsureWorker() {
-    if (!worker_) {
-        worker_ = std::make_unique<Worker>();
+    if (worker_ == nullptr) {
+        ownWorker_ = std::make_unique<Worker>();
+        worker_ = ownWorker_.get();
+    }
+    if (!lane_) {
         lane_ = std::make_unique<Lane>(*worker_);
     }
     return *worker_;
 }
 
-void TImage::LoadFromFile(const std::filesystem::path& file) {
+void TImage::SetWorker(Worker* worker, int priority) {
     CancelPrefetch();
-    const PictureRequest request = Request();
-    // A picture decoded before for the same settings, from the same file, is shown at once.
+    lane_.reset();
+    worker_ = worker;
+    priority_ = priority;
+}
+
+void TImage::LoadFrom(PictureSource source) {
+    CancelPrefetch();
+    source_ = std::move(source);
+    full_ = QImage();
+    // A picture decoded a moment ago for the same settings is shown at once.
     if (cache_) {
-        if (const std::optional<PictureKey> key = KeyOf(file, request)) {
-            if (const DecodedPicture* hit = cache_->Find(*key)) {
-                CancelLoad();
-                file_ = file;
-                full_ = QImage();
-                stale_ = false;
-                Show(*hit, request);
-                Shown(true);
-                return;
-            }
+        if (std::optional<DecodedPicture> hit = cache_->FindRecent(source_.key, Request())) {
+            CancelLoad();
+            stale_ = false;
+            Show(std::move(*hit), Request());
+            Shown(true);
+            emit LoadFinished(LoadOutcome::Shown, {});
+            return;
         }
     }
-    const DecodedPicture header = ReadPictureHeader(file);
-    if (!header.Ok()) {
-        throw std::runtime_error(header.error.toStdString());
-    }
-    file_ = file;
-    full_ = QImage();
     StartDecode(true);
 }
 
@@ -294,32 +386,25 @@ void TImage::StartDecode(bool report) {
     EnsureWorker();
     const PictureRequest request = Request();
     lane_->Start(
-        [file = file_, request, keyed = cache_ != nullptr](const CancelFlag& cancel) {
-            return DecodeKeyed(file, request, keyed, cancel);
+        [source = source_, request, cache = cache_](const CancelFlag& cancel) {
+            return LoadSource(source, request, cache.get(), cancel);
         },
-        [this, request, report](KeyedPicture&& done) {
-            if (Decoded(done.key ? &*done.key : nullptr, done.picture, report)) {
+        [this, request, report](Loaded&& done) {
+            if (done.outcome == LoadOutcome::Shown) {
+                if (cache_ && done.key) {
+                    cache_->Insert(*done.key, done.picture);
+                }
                 Show(std::move(done.picture), request);
                 Shown(true);
+            } else {
+                StartPrefetch();
+            }
+            // A redraw for new settings has no one to tell: the picture drawn before stays.
+            if (report || done.outcome == LoadOutcome::Shown) {
+                emit LoadFinished(done.outcome, done.picture.error);
             }
         },
-        LoadPriority);
-}
-
-bool TImage::Decoded(const PictureKey* key, const DecodedPicture& picture, bool report) {
-    if (picture.Ok()) {
-        if (cache_ && key != nullptr) {
-            cache_->Insert(*key, picture);
-        }
-        return true;
-    }
-    // A redraw for new settings has no one to report to: the picture drawn before stays.
-    emit LoadFinished(false);
-    StartPrefetch();
-    if (report) {
-        ReportFailure(picture.error);
-    }
-    return false;
+        priority_);
 }
 
 void TImage::Shown(bool resized) {
@@ -328,13 +413,12 @@ void TImage::Shown(bool resized) {
     }
     updateGeometry();
     update();
-    emit LoadFinished(true);
     StartPrefetch();
 }
 
 void TImage::SetPicture(const QImage& image) {
     CancelLoad();
-    file_.clear();
+    source_ = {};
     full_ = image;
     const PictureRequest request = Request();
     Show(PlaceImage(full_, request), request);
@@ -347,7 +431,7 @@ void TImage::SetPicture(const QImage& image) {
 
 void TImage::Clear() {
     CancelLoad();
-    file_.clear();
+    source_ = {};
     full_ = QImage();
     stale_ = false;
     Show(DecodedPicture{}, Request());
@@ -362,7 +446,7 @@ void TImage::CancelLoad() {
 }
 
 bool TImage::Loading() const {
-    return (lane_ && lane_->Busy()) || (stale_ && !file_.empty());
+    return (lane_ && lane_->Busy()) || (stale_ && !source_.Empty());
 }
 
 bool TImage::HasPicture() const {
@@ -375,40 +459,39 @@ QSize TImage::PictureSize() const {
 
 void TImage::SetCacheBytes(qint64 bytes) {
     if (!cache_) {
-        cache_ = std::make_unique<PictureCache>();
+        cache_ = std::make_shared<PictureCache>();
     }
     cache_->SetBudget(bytes);
 }
 
-void TImage::Prefetch(FileList files) {
+void TImage::Prefetch(std::vector<PictureSource> sources) {
     CancelPrefetch();
-    prefetch_ = std::move(files);
+    prefetch_ = std::move(sources);
     if (!Loading()) {
         StartPrefetch();
     }
 }
 
 void TImage::StartPrefetch() {
-    const FileList files = std::exchange(prefetch_, nullptr);
-    if (!cache_ || !files) {
+    const std::vector<PictureSource> sources = std::exchange(prefetch_, {});
+    if (!cache_) {
         return;
     }
     const PictureRequest request = Request();
-    for (const std::filesystem::path& file : files()) {
-        const std::optional<PictureKey> key = KeyOf(file, request);
-        if (!key || cache_->Find(*key) != nullptr) {
+    for (const PictureSource& source : sources) {
+        if (cache_->FindRecent(source.key, request)) {
             continue;
         }
         prefetching_.push_back(EnsureWorker().Start(
-            [file, request](const CancelFlag& cancel) {
-                return DecodeKeyed(file, request, true, cancel);
+            [source, request, cache = cache_](const CancelFlag& cancel) {
+                return LoadSource(source, request, cache.get(), cancel);
             },
-            [this](KeyedPicture&& done) {
-                if (done.key) {
+            [this](Loaded&& done) {
+                if (done.outcome == LoadOutcome::Shown && done.key) {
                     cache_->Insert(*done.key, done.picture);
                 }
             },
-            PrefetchPriority));
+            PrefetchPriority, true));
     }
 }
 
@@ -417,7 +500,7 @@ void TImage::CancelPrefetch() {
         flag->Set();
     }
     prefetching_.clear();
-    prefetch_ = nullptr;
+    prefetch_.clear();
 }
 
 void TImage::SetCenter(bool on) {
@@ -475,7 +558,7 @@ void TImage::SettingsChanged() {
         const PictureRequest request = Request();
         Show(PlaceImage(full_, request), request);
         update();
-    } else if (!file_.empty()) {
+    } else if (!source_.Empty()) {
         stale_ = true;
         RedrawLater();
     }
@@ -491,7 +574,7 @@ void TImage::RedrawLater() {
         [this] {
             redrawPosted_ = false;
             // A load since then has already asked for the present settings.
-            if (stale_ && !file_.empty()) {
+            if (stale_ && !source_.Empty()) {
                 StartDecode(false);
             }
         },
@@ -500,7 +583,7 @@ void TImage::RedrawLater() {
 
 void TImage::paintEvent(QPaintEvent* /*event*/) {
     // Moved to a screen of another pixel density: decoded again, never here.
-    if (!file_.empty() && !stale_ && devicePixelRatioF() != shownFor_.devicePixelRatio) {
+    if (!source_.Empty() && !stale_ && devicePixelRatioF() != shownFor_.devicePixelRatio) {
         stale_ = true;
         RedrawLater();
     }

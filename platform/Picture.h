@@ -6,9 +6,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
-class QFile;
+namespace medium {
+class File;
+class Medium;
+} // namespace medium
 
 namespace platform {
 
@@ -63,6 +67,7 @@ struct DecodedPicture {
     QPoint at;         // where `image` goes in the frame, in logical pixels
     QSize natural;     // the picture's own size
     int jpegError = 0; // the JPEG decoder's message number when it rejected the picture
+    int readError = 0; // the errno of a read that failed: the medium, not the picture
     QString error;     // the message for the error box; empty when the picture is ready
     bool cancelled = false;
     [[nodiscard]] bool Ok() const { return error.isEmpty(); }
@@ -72,20 +77,44 @@ struct DecodedPicture {
 // that differs, then the visible part is cut out.
 [[nodiscard]] QImage ScaleAndCut(const QImage& whole, const Placement& placement);
 
-// Opens a picture file for reading by the bytes of its path, which need not be UTF-8 (a name
-// copied from an old Windows disc cannot pass through a QString). On failure `error` gets
-// "Cannot open file "PATH": REASON".
-[[nodiscard]] bool OpenPictureFile(QFile& input, const std::filesystem::path& file, QString& error);
-// A path for messages.
-[[nodiscard]] QString PathForMessage(const std::filesystem::path& file);
-
-// Any picture file, the decoder chosen by the extension: .jpg, .jpeg, .jpe and .jfif (any letter
-// case) go to the JPEG decoder, other extensions to Qt's image readers.
+// Reads a picture from a file of a medium and decodes it for the request, the decoder chosen by
+// the extension of its `name`: .jpg, .jpeg, .jpe and .jfif (any letter case) go to the JPEG
+// decoder, other extensions to Qt's image readers. The file is read a block at a time and a set
+// `cancel` flag stops the read within one block, as it stops the decode between scanlines. A JPEG
+// file's header is read and checked before the rest of it: `headerOnly` stops there, with the
+// picture's size or the error a decode would give. `shownAs` names the file in messages.
+[[nodiscard]] DecodedPicture ReadPicture(medium::File& file, const std::string& name,
+                                         const QString& shownAs, const PictureRequest& request,
+                                         const CancelFlag* cancel = nullptr,
+                                         bool headerOnly = false);
+// The same for a file of this machine.
 [[nodiscard]] DecodedPicture DecodePictureFile(const std::filesystem::path& file,
                                                const PictureRequest& request,
                                                const CancelFlag* cancel = nullptr);
-// Only the header, as ReadJpegHeader: the size, or the error that ends a load at once.
 [[nodiscard]] DecodedPicture ReadPictureHeader(const std::filesystem::path& file);
+
+// A picture file found on a medium for a load.
+struct PictureFile {
+    std::shared_ptr<medium::Medium> medium; // null when there is no such file
+    std::string path;                       // on the medium
+    int error = 0; // the errno that kept the medium from being read to find it
+};
+
+// Where a picture comes from: `key` names it for the cache (the collection's path text of the
+// file, say) and `locate` finds its file. `locate` runs on the worker, where the medium may be
+// read and may take its time.
+struct PictureSource {
+    std::string key;
+    std::function<PictureFile()> locate;
+    [[nodiscard]] bool Empty() const { return !locate; }
+};
+
+// A picture file of this machine as a source.
+[[nodiscard]] PictureSource LocalPictureSource(const std::filesystem::path& file);
+
+// How a load ended. Failed: the file is there but is no picture that can be shown (the message
+// says why); Unreadable: the medium could not be read to find or read it.
+enum class LoadOutcome { Shown, Missing, Failed, Unreadable };
 
 class PictureCache;
 struct PictureKey;
@@ -94,24 +123,25 @@ class Lane;
 
 // A picture control. Without a picture it draws nothing but still receives the mouse.
 //
-// A picture file is decoded off the user-interface thread: LoadFromFile reads only the header
-// and leaves the pixels to the control's worker; the picture shown before stays until they are
-// ready. A newer load, a redraw for other settings, Clear or CancelLoad supersede a decode still
-// under way: it is cancelled and its result never shown.
+// A picture file is found, read and decoded off the user-interface thread, on the control's
+// worker; the picture shown before stays until the new one is ready. A newer load, a redraw for
+// other settings, Clear or CancelLoad supersede a load still under way: it is cancelled and its
+// result never shown.
 class TImage : public QWidget {
     Q_OBJECT
   public:
     explicit TImage(QWidget* parent = nullptr);
     ~TImage() override;
 
-    // Starts loading the picture file, choosing the decoder by the extension. Throws
-    // std::runtime_error with the message for the error box when the header already shows that
-    // the file cannot be shown ("JPEG error #%d" for a JPEG the decoder rejects, "Picture too
-    // large ..."), keeping the picture shown before. A failure that only the pixel data reveal is
-    // reported when it is found, through the application's error box, unless the load has been
-    // superseded by then. Only what the frame shows is decoded; the file is kept so that a later
-    // change of display settings, size or screen draws it again.
-    void LoadFromFile(const std::filesystem::path& file);
+    // Where the control's work goes, at `priority` (a prefetch goes at priority 0 and yields to
+    // everything else): the worker of the medium its pictures lie on, which serves one thing at a
+    // time. Without one, the control makes a worker of its own.
+    void SetWorker(Worker* worker, int priority);
+
+    // Starts loading the picture of `source`; LoadFinished tells how it ended, unless a newer
+    // load, Clear or CancelLoad comes first. Only what the frame shows is decoded; the source is
+    // kept so that a later change of display settings, size or screen draws it again.
+    void LoadFrom(PictureSource source);
     void SetPicture(const QImage& image); // artwork, drawn at once
     void Clear();
     // Drops a load still under way; the picture shown stays.
@@ -124,13 +154,13 @@ class TImage : public QWidget {
 
     // Keeps up to `bytes` of decoded pictures for a second showing, and lets Prefetch fill them.
     void SetCacheBytes(qint64 bytes);
-    // Decodes the files that `files` lists for the present settings into the cache, in the
-    // background, once the picture being loaded is shown; replaces the files asked for before.
-    // They are listed only then, so that a selection moving on before it settles looks up no
-    // files of neighbours. Failures stay silent: a file is reported when it is loaded.
-    using FileList = std::function<std::vector<std::filesystem::path>()>;
-    void Prefetch(FileList files);
-    [[nodiscard]] const Worker* DecodeWorker() const { return worker_.get(); } // null before a file
+    // Decodes the pictures of `sources` for the present settings into the cache, in the
+    // background, once the picture being loaded is shown; replaces the ones asked for before.
+    // Their files are looked for only then, so that a selection moving on before it settles looks
+    // up no files of neighbours. Failures stay silent: a file is reported when it is loaded.
+    void Prefetch(std::vector<PictureSource> sources);
+    // The worker the control's work goes to; null before the first load.
+    [[nodiscard]] const Worker* DecodeWorker() const { return worker_; }
 
     void SetCenter(bool on);
     void SetProportional(bool on);
@@ -146,8 +176,9 @@ class TImage : public QWidget {
   signals:
     void Click();
     void MouseMove();
-    // A load or redraw ended: its picture is drawn now (`shown`), or it failed.
-    void LoadFinished(bool shown);
+    // A load ended; `message` says why it failed or what could not be read. A redraw for new
+    // settings that fails keeps the picture drawn before and says nothing.
+    void LoadFinished(platform::LoadOutcome outcome, const QString& message);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -161,15 +192,13 @@ class TImage : public QWidget {
     void Show(DecodedPicture picture, const PictureRequest& madeFor);
     void Shown(bool resized);
     void StartDecode(bool report);
-    // Keeps a good picture in the cache; reports a failure. True when the picture is good.
-    bool Decoded(const PictureKey* key, const DecodedPicture& picture, bool report);
     void StartPrefetch();
     void CancelPrefetch();
     void SettingsChanged();
     void RedrawLater();
     Worker& EnsureWorker();
 
-    std::filesystem::path file_; // the file shown or being loaded; empty for artwork or none
+    PictureSource source_;       // the picture shown or being loaded; empty for artwork or none
     QImage full_;                // a picture set directly (artwork)
     QImage drawn_;               // what is drawn, already at its drawn size
     QPoint drawnAt_;             // where, in widget coordinates
@@ -183,10 +212,12 @@ class TImage : public QWidget {
     bool stretch_ = false;
     bool autoSize_ = false;
 
-    std::unique_ptr<Worker> worker_; // made with the first file
+    std::unique_ptr<Worker> ownWorker_; // made with the first load when none is given
+    Worker* worker_ = nullptr;
+    int priority_ = 1;
     std::unique_ptr<Lane> lane_;
-    std::unique_ptr<PictureCache> cache_;
-    FileList prefetch_;
+    std::shared_ptr<PictureCache> cache_; // shared with the jobs on their way
+    std::vector<PictureSource> prefetch_;
     std::vector<std::shared_ptr<CancelFlag>> prefetching_;
 };
 

@@ -39,7 +39,17 @@ ListKey ListKeyOf(int key) {
 
 TStringGrid::TStringGrid(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
-    model_.OnCurrentChanged = [this] { ScheduleAnnouncement(); };
+    SetModel(ownModel_);
+}
+
+void TStringGrid::SetModel(ListModel& model) {
+    if (model_ != nullptr) {
+        disconnect(model_, nullptr, this, nullptr);
+    }
+    model_ = &model;
+    connect(model_, &ListModel::CurrentChanged, this, &TStringGrid::ScheduleAnnouncement);
+    connect(model_, &ListModel::ScrollChanged, this, &TStringGrid::SyncScrollBar);
+    SyncScrollBar();
 }
 
 TStringGrid::~TStringGrid() {
@@ -50,10 +60,9 @@ TStringGrid::~TStringGrid() {
 
 void TStringGrid::SetScrollBar(TScrollBar* bar) {
     bar_ = bar;
-    model_.OnScrollChanged = [this] { SyncScrollBar(); };
     if (bar_ != nullptr) {
         connect(bar_, &TScrollBar::TopRowRequested, this,
-                [this](int topRow) { model_.SetTopRow(topRow); });
+                [this](int topRow) { model_->SetTopRow(topRow); });
         bar_->SetFocusTarget(this);
     }
     SyncScrollBar();
@@ -71,7 +80,7 @@ void TStringGrid::SetItemDetails(std::function<int()> count,
 }
 
 int TStringGrid::ItemCount() const {
-    return itemCount_ ? std::min(itemCount_(), model_.RowCount()) : model_.RowCount();
+    return itemCount_ ? std::min(itemCount_(), model_->RowCount()) : model_->RowCount();
 }
 
 QString TStringGrid::ItemDescription(int row) const {
@@ -79,7 +88,7 @@ QString TStringGrid::ItemDescription(int row) const {
 }
 
 QWidget* TStringGrid::RowView(int row) const {
-    const int index = row - model_.TopRow();
+    const int index = row - model_->TopRow();
     if (index < 0 || static_cast<size_t>(index) >= rowViews_.size() || row >= ItemCount()) {
         return nullptr;
     }
@@ -100,7 +109,7 @@ void TStringGrid::ScheduleAnnouncement() {
             QAccessible::updateAccessibility(&reordered);
         }
         auto* list = static_cast<ListInterface*>(QAccessible::queryAccessibleInterface(this));
-        QAccessibleInterface* item = list != nullptr ? list->child(model_.Row()) : nullptr;
+        QAccessibleInterface* item = list != nullptr ? list->child(model_->Row()) : nullptr;
         if (item == nullptr) {
             return;
         }
@@ -117,18 +126,18 @@ void TStringGrid::SyncScrollBar() {
     if (bar_ == nullptr) {
         return;
     }
-    bar_->setRange(0, model_.MaxTopRow());
+    bar_->setRange(0, model_->MaxTopRow());
     bar_->setPageStep(ListModel::WindowRows);
     bar_->setSingleStep(1);
-    bar_->setValue(model_.TopRow());
-    bar_->setVisible(model_.RowCount() > ListModel::WindowRows);
+    bar_->setValue(model_->TopRow());
+    bar_->setVisible(model_->RowCount() > ListModel::WindowRows);
 }
 
 void TStringGrid::keyPressEvent(QKeyEvent* event) {
     event->accept();
     Guarded([&] {
         emit KeyDown(event->key(), event->modifiers());
-        model_.ApplyKey(ListKeyOf(event->key()), (event->modifiers() & Qt::ControlModifier) != 0);
+        model_->ApplyKey(ListKeyOf(event->key()), (event->modifiers() & Qt::ControlModifier) != 0);
     });
 }
 
@@ -170,7 +179,7 @@ void TStringGrid::ApplyWheelDelta(int angleDeltaY) {
     wheelRemainder_ -= angleDeltaY;
     const int notches = wheelRemainder_ / NotchDelta;
     wheelRemainder_ -= notches * NotchDelta;
-    Guarded([&] { model_.ApplyWheel(notches); });
+    Guarded([&] { model_->ApplyWheel(notches); });
 }
 
 } // namespace platform

@@ -14,16 +14,18 @@ class TScrollBar;
 // The list's focus holder: it has no visible area (width 0) yet takes the input focus, receives
 // the keys and, while it has the focus, the mouse wheel wherever the pointer is in the
 // application. Tab leaves the focus on it. It owns the ListModel and keeps its scroll bar in step.
-// Of the model's events the grid itself uses only OnScrollChanged; OnClick and OnTopLeftChanged
-// are left for the window to assign.
+// Of the model's events the grid itself follows ScrollChanged and CurrentChanged; Click and
+// TopLeftChanged are for the program.
 class TStringGrid : public QWidget {
     Q_OBJECT
   public:
     explicit TStringGrid(QWidget* parent = nullptr);
     ~TStringGrid() override;
 
-    [[nodiscard]] ListModel& Model() { return model_; }
-    [[nodiscard]] const ListModel& Model() const { return model_; }
+    // The model the grid shows and moves: its own until it is given the program's.
+    void SetModel(ListModel& model);
+    [[nodiscard]] ListModel& Model() { return *model_; }
+    [[nodiscard]] const ListModel& Model() const { return *model_; }
     void SetScrollBar(TScrollBar* bar);
 
     // What assistive technology is told beyond the row texts. The widgets that show the list:
@@ -56,7 +58,8 @@ class TStringGrid : public QWidget {
     // then current: one announcement however often the row moved on the way.
     void ScheduleAnnouncement();
 
-    ListModel model_;
+    ListModel ownModel_;
+    ListModel* model_ = &ownModel_;
     TScrollBar* bar_ = nullptr;
     int wheelRemainder_ = 0; // eighths of a degree not yet making a whole notch
     QPointer<QWidget> frame_;

@@ -35,17 +35,25 @@ WorkerCounts Worker::Counts() const {
     return {submitted_, started_, delivered_, cancelled_};
 }
 
-void Worker::Post(Task task, std::shared_ptr<CancelFlag> flag, int priority) {
+void Worker::Post(Task task, std::shared_ptr<CancelFlag> flag, int priority, bool yields) {
     ++pending_;
     live_.push_back(flag);
     {
         const std::lock_guard lock(mutex_);
         ++submitted_;
+        for (Job& job : waiting_) {
+            if (job.yields && job.priority < priority) {
+                job.flag->Set();
+            }
+        }
+        if (runningYields_ && runningPriority_ < priority) {
+            runningYields_->Set();
+        }
         // After every job of the same or a higher priority.
         const auto at = std::find_if(waiting_.begin(), waiting_.end(), [priority](const Job& job) {
             return job.priority < priority;
         });
-        waiting_.insert(at, Job{std::move(task), std::move(flag), priority});
+        waiting_.insert(at, Job{std::move(task), std::move(flag), priority, yields});
     }
     wake_.notify_one();
     if (!thread_.joinable()) {
@@ -86,6 +94,8 @@ void Worker::Run() {
             job = std::move(waiting_.front());
             waiting_.erase(waiting_.begin());
             running_ = true;
+            runningYields_ = job.yields ? job.flag : nullptr;
+            runningPriority_ = job.priority;
         }
         Done done{job.flag, false, {}};
         if (!job.flag->IsSet()) {
@@ -114,6 +124,7 @@ void Worker::Run() {
             first = done_.empty();
             done_.push_back(std::move(done));
             running_ = false;
+            runningYields_.reset();
         }
         finished_.notify_all();
         if (first) {

@@ -44,9 +44,13 @@ class Worker : public QObject {
     ~Worker() override; // cancels every job and waits for the one running
 
     // Runs `work(cancel)` on the worker's thread, then `deliver(result)` on this object's thread,
-    // unless the returned flag was set before. A job of higher `priority` starts first.
+    // unless the returned flag was set before. A job of higher `priority` starts first. A job that
+    // `yields` gives way to every job of a higher priority started after it: it is cancelled,
+    // waiting or running (work that may be wanted later, such as a prefetch, must never hold up
+    // what is wanted now on a medium that reads one thing at a time).
     template <typename Work, typename Deliver>
-    std::shared_ptr<CancelFlag> Start(Work work, Deliver deliver, int priority = 0) {
+    std::shared_ptr<CancelFlag> Start(Work work, Deliver deliver, int priority = 0,
+                                      bool yields = false) {
         auto flag = std::make_shared<CancelFlag>();
         Post(
             [work = std::move(work), deliver = std::move(deliver)](
@@ -56,7 +60,7 @@ class Worker : public QObject {
                     deliver(std::move(*result));
                 };
             },
-            flag, priority);
+            flag, priority, yields);
         return flag;
     }
 
@@ -74,13 +78,14 @@ class Worker : public QObject {
         Task task;
         std::shared_ptr<CancelFlag> flag;
         int priority;
+        bool yields;
     };
     struct Done {
         std::shared_ptr<CancelFlag> flag;
         bool began;
         std::function<void()> deliver; // empty when the job did not run to its end
     };
-    void Post(Task task, std::shared_ptr<CancelFlag> flag, int priority);
+    void Post(Task task, std::shared_ptr<CancelFlag> flag, int priority, bool yields);
     void Run();   // the worker's thread
     void Drain(); // this object's thread: hands the results over
 
@@ -88,6 +93,8 @@ class Worker : public QObject {
     std::condition_variable wake_;
     std::condition_variable finished_; // a job has run
     bool running_ = false;
+    std::shared_ptr<CancelFlag> runningYields_; // the running job's flag, when it yields
+    int runningPriority_ = 0;
     std::vector<Job> waiting_; // in the order they start: higher priority, then older, first
     std::vector<Done> done_;
     bool stopping_ = false;

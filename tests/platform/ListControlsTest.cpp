@@ -219,7 +219,7 @@ void ListControlsTest::arrowMovesTopRowOnPress() {
     QVERIFY(list.ShowWithGridFocus());
     list.edit->setFocus();
     QList<int> tops;
-    list.grid->Model().OnTopLeftChanged = [&] { tops << list.grid->Model().TopRow(); };
+    QObject::connect(&list.grid->Model(), &platform::ListModel::TopLeftChanged, [&] { tops << list.grid->Model().TopRow(); });
     const QPoint bottomArrow(7, list.bar->height() - 5);
     const QPoint topArrow(7, 5);
 
@@ -254,7 +254,7 @@ void ListControlsTest::trackPressMovesTopRowOnRelease() {
     QVERIFY(list.ShowWithGridFocus());
     list.edit->setFocus();
     int changes = 0;
-    list.grid->Model().OnTopLeftChanged = [&] { ++changes; };
+    QObject::connect(&list.grid->Model(), &platform::ListModel::TopLeftChanged, [&] { ++changes; });
     const QPoint track(7, list.bar->height() - 40);
 
     QTest::mousePress(list.bar, Qt::LeftButton, {}, track);

@@ -10,15 +10,15 @@ using platform::ListModel;
 
 namespace {
 
-// The events one operation raises, in order: "T<row>/<top>" for OnTopLeftChanged with Row and
-// TopRow at that moment, "C" for OnClick, "R" when the set-current-row operation refuses.
+// The events one operation raises, in order: "T<row>/<top>" for TopLeftChanged with Row and
+// TopRow at that moment, "C" for Click, "R" when the set-current-row operation refuses.
 class EventLog {
   public:
     explicit EventLog(ListModel& model) : model_(model) {
-        model.OnTopLeftChanged = [this] {
+        QObject::connect(&model, &platform::ListModel::TopLeftChanged, [this] {
             events_ << QStringLiteral("T%1/%2").arg(model_.Row()).arg(model_.TopRow());
-        };
-        model.OnClick = [this] { events_ << QStringLiteral("C"); };
+        });
+        QObject::connect(&model, &platform::ListModel::Click, [this] { events_ << QStringLiteral("C"); });
     }
     void Refused() { events_ << QStringLiteral("R"); }
     [[nodiscard]] QString Text() const { return events_.join(QLatin1Char(' ')); }
@@ -194,7 +194,7 @@ void ListModelTest::operations_data() {
         {100, 5, 0, "Row 30", 100, 30, 6, "T30/6 C"},
         {100, 50, 40, "Row 10", 100, 10, 10, "T10/10 C"},
         {100, 5, 0, "Row 99", 100, 99, 75, "T99/75 C"},
-        // RowCount: Row pulled in without OnClick, then TopRow limited
+        // RowCount: Row pulled in without Click, then TopRow limited
         {100, 99, 75, "Rows 30", 30, 29, 5, "T29/29 T29/5"},
         {100, 3, 50, "Rows 30", 30, 3, 5, "T3/5"},
         {100, 10, 0, "Rows 30", 30, 10, 0, ""},
@@ -259,7 +259,7 @@ void ListModelTest::textsAreKeptApartFromRowCount() {
 void ListModelTest::scrollChangedFollowsTopRowAndRowCount() {
     ListModel model;
     int raised = 0;
-    model.OnScrollChanged = [&] { ++raised; };
+    QObject::connect(&model, &platform::ListModel::ScrollChanged, [&] { ++raised; });
     model.SetRowCount(5);
     QCOMPARE(raised, 0);
     model.SetRowCount(100);
@@ -302,7 +302,7 @@ void ListModelTest::currentChangedFollowsTheCurrentItem() {
     }
     model.SetRow(5);
     int count = 0;
-    model.OnCurrentChanged = [&] { ++count; };
+    QObject::connect(&model, &platform::ListModel::CurrentChanged, [&] { ++count; });
     EventLog log(model);
     Apply(model, log, operation);
     QCOMPARE(count, raised);

@@ -18,8 +18,8 @@ class StartOptionsTest : public QObject {
   private slots:
     void commandLine_data();
     void commandLine();
-    void enterFolder_data();
-    void enterFolder();
+    void checkFolder_data();
+    void checkFolder();
     void chooserStartsWhereMediaAreMounted_data();
     void chooserStartsWhereMediaAreMounted();
 };
@@ -85,7 +85,7 @@ void StartOptionsTest::commandLine() {
     }
 }
 
-void StartOptionsTest::enterFolder_data() {
+void StartOptionsTest::checkFolder_data() {
     QTest::addColumn<QString>("folder"); // under a temporary folder that holds "a file"
     QTest::addColumn<QString>("message");
 
@@ -102,7 +102,7 @@ void StartOptionsTest::enterFolder_data() {
         << "catalogue-browser: No such folder: ";
 }
 
-void StartOptionsTest::enterFolder() {
+void StartOptionsTest::checkFolder() {
     QFETCH(QString, folder);
     QFETCH(QString, message);
 
@@ -114,16 +114,14 @@ void StartOptionsTest::enterFolder() {
     const QString before = QDir::currentPath();
     const QString path = dir.filePath(folder);
 
-    const QString error = app::EnterFolder(QFile::encodeName(path).toStdString(), path);
-    const QString now = QDir::currentPath();
-    QDir::setCurrent(before);
+    const QString error = app::CheckFolder(QFile::encodeName(path).toStdString(), path);
+    // The collection's root is never made the working folder: it could hold a disc busy.
+    QCOMPARE(QDir::currentPath(), before);
     if (message.isEmpty()) {
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        QCOMPARE(now, path);
     } else {
         QVERIFY2(error.startsWith(message), qPrintable(error));
         QVERIFY(!error.contains(QLatin1Char('\n')));
-        QCOMPARE(now, before);
     }
 }
 

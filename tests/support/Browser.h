@@ -1,10 +1,14 @@
 #pragma once
 
 #include "Application.h"
+#include "BrowsingSession.h"
 #include "Collection.h"
+#include "FolderMedium.h"
 #include "Label.h"
 #include "Picture.h"
+#include "ScrollBar.h"
 #include "StringGrid.h"
+#include "Timer.h"
 #include "Unit1Tulix.h"
 #include "Unit2Tulix.h"
 #include "Worker.h"
@@ -12,19 +16,26 @@
 #include <QList>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <vector>
 
-// The browser with its viewer, its failures collected. By default its shell requests are
-// recorded by RecordingShell; with `realShell` they go to the desktop services.
+// The browser with its viewer, its failures collected, on the collection in the working folder
+// (a Collection makes its folder the working folder) or on the medium given. By default its shell
+// requests are recorded by RecordingShell; with `realShell` they go to the desktop services.
+//
+// The window's controls are private: the tests find them by the design's names, as a user's
+// tools would, and drive them with the mouse and the keys.
 struct TestBrowser {
     std::vector<QUrl> shellLog;
     QStringList errors;
     TForm1 form;
     TForm2* viewer = nullptr;
 
-    explicit TestBrowser(bool realShell = false) {
+    explicit TestBrowser(bool realShell = false, std::shared_ptr<medium::Medium> medium = {})
+        : form(medium ? std::move(medium) : std::make_shared<medium::FolderMedium>(".")) {
         if (!realShell) {
             form.SetShell(std::make_unique<RecordingShell>(&shellLog));
         }
@@ -36,47 +47,134 @@ struct TestBrowser {
     TestBrowser(const TestBrowser&) = delete;
     TestBrowser& operator=(const TestBrowser&) = delete;
 
-    // Waits until the preview and the viewer show what they were last asked for: their pictures
-    // are decoded in the background.
+    [[nodiscard]] session::BrowsingSession& Session() { return form.Session(); }
+    [[nodiscard]] const session::BrowsingSession& Session() const { return form.Session(); }
+
+    // Shows the window, which starts the browser, and waits until the catalogue is on the screen
+    // or the load has failed (an error reported). False when neither came in time.
+    [[nodiscard]] bool Start(int timeoutMs = 30000) {
+        form.show();
+        return QTest::qWaitFor([this] { return Session().Started() || !errors.isEmpty(); },
+                               timeoutMs);
+    }
+
+    // A control of the main window by its design name ("Label7", "Menu2", "ppunkt3", "ImageShot",
+    // "LabelPodScreenwotom", "LabelAbout", "LabelAboutText", "bsSkinStringGrid1", "Timer1", ...).
+    template <typename Control = QWidget> [[nodiscard]] Control* Find(const QString& name) const {
+        return form.findChild<Control*>(name);
+    }
+    [[nodiscard]] platform::TLabel* Slot(int s) const {
+        return Find<platform::TLabel>(QStringLiteral("Label%1").arg(s));
+    }
+    [[nodiscard]] platform::TLabel* Menu(int s) const {
+        return Find<platform::TLabel>(QStringLiteral("Menu%1").arg(s));
+    }
+    [[nodiscard]] platform::TLabel* Tab(int k) const {
+        return Find<platform::TLabel>(QStringLiteral("ppunkt%1").arg(k));
+    }
+    [[nodiscard]] platform::TImage* Marker(int s) const {
+        return Find<platform::TImage>(QStringLiteral("punkt%1a").arg(s));
+    }
+    [[nodiscard]] platform::TImage* Preview() const {
+        return Find<platform::TImage>(QStringLiteral("ImageShot"));
+    }
+    [[nodiscard]] platform::TLabel* Placeholder() const {
+        return Find<platform::TLabel>(QStringLiteral("LabelPodScreenwotom"));
+    }
+    [[nodiscard]] platform::TLabel* Description() const {
+        return Find<platform::TLabel>(QStringLiteral("LabelAbout"));
+    }
+    [[nodiscard]] platform::TLabel* AboutText() const {
+        return Find<platform::TLabel>(QStringLiteral("LabelAboutText"));
+    }
+    [[nodiscard]] platform::TStringGrid* Grid() const {
+        return Find<platform::TStringGrid>(QStringLiteral("bsSkinStringGrid1"));
+    }
+    [[nodiscard]] platform::TScrollBar* ScrollBar() const {
+        return Find<platform::TScrollBar>(QStringLiteral("bsSkinScrollBar1"));
+    }
+    [[nodiscard]] platform::TTimer* Timer(int n) const {
+        return form.findChild<platform::TTimer*>(QStringLiteral("Timer%1").arg(n));
+    }
+    [[nodiscard]] platform::TImage* ViewerPicture() const {
+        return viewer->findChild<platform::TImage*>(QStringLiteral("Image1"));
+    }
+    [[nodiscard]] const platform::ListModel& Model() const { return Session().List(); }
+
+    // Waits until the preview and the viewer show what they were last asked for and the session
+    // has no answer of the medium still to come: pictures are read and decoded in the background.
     [[nodiscard]] bool Settled(int timeoutMs = 30000) const {
         return QTest::qWaitFor(
-            [this] { return !form.ImageShot->Loading() && !viewer->Image1->Loading(); }, timeoutMs);
+            [this] {
+                return !Preview()->Loading() && !ViewerPicture()->Loading() &&
+                       form.Session().Head().Idle();
+            },
+            timeoutMs);
     }
-    // Waits until every decode, prefetches included, has come back or been dropped.
+    // Waits until every job of the medium's worker, prefetches included, has come back or been
+    // dropped.
     [[nodiscard]] bool WorkerIdle(int timeoutMs = 30000) const {
-        return QTest::qWaitFor([this] { return form.ImageShot->DecodeWorker()->Idle(); },
-                               timeoutMs);
+        return QTest::qWaitFor([this] { return form.Session().Head().Idle(); }, timeoutMs);
     }
     // The screen's device pixel ratio: 1, or the QT_SCALE_FACTOR of the runs on a screen of
     // ratio 2.
     [[nodiscard]] static qreal ExpectedPixelRatio() {
         return qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
     }
-    [[nodiscard]] const platform::ListModel& Model() const {
-        return form.bsSkinStringGrid1->Model();
-    }
     // The slots drawn in the selected row style, from 1.
     [[nodiscard]] QList<int> HighlightedSlots() const {
         const QColor selected(251, 197, 6);
         QList<int> lit;
-        for (int s = 0; s < form1::SlotCount; ++s) {
-            const platform::TLabel* slot = form.Slots[s];
+        for (int s = 1; s <= form1::SlotCount; ++s) {
+            const platform::TLabel* slot = Slot(s);
             if (slot->FontColor() == selected && (slot->Style() & platform::fsBold)) {
-                lit << s + 1;
+                lit << s;
             }
         }
         return lit;
     }
+
+    // The user's input.
     void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(form.bsSkinStringGrid1, Qt::Key(key), modifiers);
+        QTest::keyClick(Grid(), Qt::Key(key), modifiers);
     }
-    void Click(int slot) {
-        QTest::mouseClick(form.Slots[slot - 1], Qt::LeftButton, {}, QPoint(2, 2));
+    // A key of the window's own (Ctrl+2, Ctrl+Tab, Space...), as the window's shortcuts take it.
+    void WindowKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(&form, Qt::Key(key), modifiers);
     }
+    void Click(int slot) { QTest::mouseClick(Slot(slot), Qt::LeftButton, {}, QPoint(2, 2)); }
     // As a window system delivers it: press, release, then the second press as a double click.
     void DoubleClick(int slot) {
         Click(slot);
-        QTest::mouseDClick(form.Slots[slot - 1], Qt::LeftButton, {}, QPoint(2, 2));
-        QTest::mouseRelease(form.Slots[slot - 1], Qt::LeftButton, {}, QPoint(2, 2));
+        QTest::mouseDClick(Slot(slot), Qt::LeftButton, {}, QPoint(2, 2));
+        QTest::mouseRelease(Slot(slot), Qt::LeftButton, {}, QPoint(2, 2));
+    }
+    // A press on a section's label (any button chooses it), the pointer first passing over it.
+    void ChooseSection(int s, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mouseMove(Menu(s), QPoint(2, 2));
+        QTest::mousePress(Menu(s), button, {}, QPoint(2, 2));
+        QTest::mouseRelease(Menu(s), button, {}, QPoint(2, 2));
+    }
+    // A click on a tab caption; one of width 0 (an empty caption) cannot be hit.
+    void ChooseTab(int k) { QTest::mouseClick(Tab(k), Qt::LeftButton, {}, QPoint(0, 2)); }
+    void PointAtPreview() { QTest::mouseMove(Preview(), QPoint(10, 10)); }
+    void ClickPreview() { QTest::mouseClick(Preview(), Qt::LeftButton, {}, QPoint(10, 10)); }
+
+    // Clicks the preview and, once the viewer is up, runs `whileShown` inside the viewer's modal
+    // loop, then closes the viewer. False when the viewer did not come up in time.
+    [[nodiscard]] bool View(const std::function<void()>& whileShown, int timeoutMs = 30000) {
+        bool ran = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!ran && viewer->isVisible()) {
+                ran = true;
+                whileShown();
+                viewer->close();
+            }
+        });
+        poll.start();
+        ClickPreview();
+        return QTest::qWaitFor([&] { return ran; }, timeoutMs);
     }
 };

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Catalogue.h"
-#include "FormLayout.h"
+#include "Sections.h"
 
-namespace form1 {
+namespace session {
 
 enum class Layout { ListAndDetail, WideList };
 
@@ -53,4 +53,4 @@ class Navigation {
     Layout layout_ = Layout::ListAndDetail;
 };
 
-} // namespace form1
+} // namespace session

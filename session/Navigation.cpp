@@ -1,6 +1,6 @@
 #include "Navigation.h"
 
-namespace form1 {
+namespace session {
 
 namespace {
 
@@ -72,4 +72,4 @@ int Navigation::NeighbourTab(bool forward) const {
     return 0;
 }
 
-} // namespace form1
+} // namespace session
