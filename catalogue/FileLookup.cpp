@@ -79,12 +79,6 @@ Reading MatchIgnoringCase(const std::string& entry, const std::u16string& wanted
 // UTF-8 name before a legacy one of the same text.
 enum Rank : std::size_t { KindUtf8, KindLegacy, OtherKindUtf8, OtherKindLegacy, RankCount };
 
-// A folder that is not there, or that may not be listed, is an answer about the collection;
-// anything else means that the medium could not be read.
-bool IsAnswer(int error) {
-    return error == 0 || error == ENOENT || error == ENOTDIR || error == EACCES || error == EPERM;
-}
-
 } // namespace
 
 void Finder::Forget() {
@@ -99,7 +93,7 @@ const Finder::Listing& Finder::ListingOf(const std::string& folder) {
     Listing listing;
     listing.at = std::chrono::steady_clock::now();
     listing.error = medium_.List(folder, listing.entries);
-    if (!IsAnswer(listing.error)) {
+    if (!medium::IsAnswer(listing.error)) {
         // A medium that failed now may read again in a moment: not kept.
         lastError_ = listing.error;
         failed_ = std::move(listing);
@@ -186,7 +180,7 @@ std::string Finder::Resolve(std::string_view path1251, Kind want, bool& found) {
             found = true;
             return exact;
         }
-        if (!IsAnswer(error)) {
+        if (!medium::IsAnswer(error)) {
             lastError_ = error;
             found = false;
             return exact;

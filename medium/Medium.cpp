@@ -5,6 +5,20 @@
 
 namespace medium {
 
+bool IsAnswer(int error) {
+    switch (error) {
+    case 0:
+    case ENOENT:
+    case ENOTDIR:
+    case EISDIR:
+    case EACCES:
+    case EPERM:
+        return true;
+    default:
+        return false;
+    }
+}
+
 int ReadInto(File& file, std::int64_t offset, std::int64_t size, std::string& bytes,
              const std::function<bool()>& stop) {
     const std::int64_t end = offset + std::min(size, std::max<std::int64_t>(file.Size() - offset, 0));

@@ -61,6 +61,11 @@ class Medium {
     [[nodiscard]] virtual std::filesystem::path Location() const = 0;
 };
 
+// Whether `error` is an answer about the collection (a name that is not there, a folder that may
+// not be listed, a folder where a file should be) rather than a medium that could not be read (an
+// I/O error, a medium gone, one not there yet). 0 is an answer too.
+[[nodiscard]] bool IsAnswer(int error);
+
 // How much is read at a time: a read that is no longer wanted stops within one block.
 inline constexpr std::int64_t ReadBlock = 64 * 1024;
 

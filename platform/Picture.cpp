@@ -259,7 +259,7 @@ struct Loaded {
         if (error == ENOENT || error == ENOTDIR) {
             return done;
         }
-        const bool unreadable = error != EISDIR && error != EACCES && error != EPERM;
+        const bool unreadable = !medium::IsAnswer(error);
         done.outcome = unreadable ? LoadOutcome::Unreadable : LoadOutcome::Failed;
         done.picture.readError = unreadable ? error : 0;
         done.picture.error = FileError(QStringLiteral("Cannot open file"), shownAs, error);

@@ -16,12 +16,6 @@ namespace {
 // How often a medium that cannot be read is looked for again.
 constexpr std::chrono::milliseconds ProbeEvery{1000};
 
-// A folder that is not there or may not be listed is an answer about the collection; anything
-// else (an I/O error, a medium gone) means the medium could not be read.
-[[nodiscard]] bool IsAnswer(int error) {
-    return error == 0 || error == ENOENT || error == ENOTDIR || error == EACCES || error == EPERM;
-}
-
 // Whether the collection can be read: its root listed and its DB folder in it. 0 or the errno.
 [[nodiscard]] int ProbeMedium(medium::Medium& medium) {
     std::vector<medium::Entry> entries;
@@ -60,8 +54,7 @@ BrowsingSession::BrowsingSession(std::shared_ptr<medium::Medium> medium, QObject
     probeTimer_.setInterval(ProbeEvery);
     connect(&probeTimer_, &QTimer::timeout, this, &BrowsingSession::Probe);
     // The collation of the environment's locale takes a while to build from its rules: it is
-    // built beside the window, before the catalogue is read.
-    // It is kept on the worker for the load that follows it there.
+    // built beside the window, and kept on the worker for the load that follows it there.
     head_->Start(
         [locale = catalogue::CollationLocaleName(), collator = collator_](
             const platform::CancelFlag&) {
@@ -95,7 +88,7 @@ void BrowsingSession::StartLoading() {
          locale = catalogue::CollationLocaleName()](const platform::CancelFlag&) {
             Loaded loaded;
             std::vector<medium::Entry> entries;
-            if (const int error = medium->List("", entries); !IsAnswer(error)) {
+            if (const int error = medium->List("", entries); !medium::IsAnswer(error)) {
                 loaded.unreadable = error;
                 return loaded;
             }
@@ -108,7 +101,7 @@ void BrowsingSession::StartLoading() {
                 finder->Forget();
                 catalogue::LoadCatalogue(loaded.catalogue, *finder, **collator);
             } catch (const std::runtime_error& error) {
-                loaded.catalogue = {};
+                // What was read up to the failure stays; every category stays empty.
                 loaded.error = QString::fromUtf8(error.what());
             }
             return loaded;
@@ -121,12 +114,12 @@ void BrowsingSession::CatalogueLoaded(Loaded&& loaded) {
         MediumAnswered(loaded.unreadable);
         return;
     }
+    catalogue_ = std::move(loaded.catalogue);
     if (!loaded.error.isEmpty()) {
         state_ = State::Failed;
         Report(loaded.error);
         return;
     }
-    catalogue_ = std::move(loaded.catalogue);
     loaded_ = true;
     state_ = State::Ready;
     RunStartup();
