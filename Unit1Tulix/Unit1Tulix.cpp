@@ -179,37 +179,28 @@ void TForm1::CreateControls() {
 
 // The design's names: how tests, and anyone reading the widget tree, find the controls.
 void TForm1::NameControls() {
-    const auto name = [](QObject* control, const QString& text) { control->setObjectName(text); };
-    const auto numbered = [&name](const auto& controls, const char* stem, int first) {
+    const std::pair<QObject*, const char*> single[] = {
+        {Image1, "Image1"},       {Panel1, "Panel1"},       {Panel2, "Panel2"},
+        {Image2, "Image2"},       {Image3, "Image3"},       {Image4, "Image4"},
+        {Image5, "Image5"},       {Shape1, "Shape1"},       {Shape2, "Shape2"},
+        {Shape3, "Shape3"},       {Shape4, "Shape4"},       {ImageShot, "ImageShot"},
+        {ImageLink, "ImageLink"}, {LabelAbout, "LabelAbout"}, {LabelAboutText, "LabelAboutText"},
+        {LabelPodScreenwotom, "LabelPodScreenwotom"},        {Timer1, "Timer1"},
+        {Timer2, "Timer2"},
+    };
+    for (const auto& [control, name] : single) {
+        control->setObjectName(QLatin1String(name));
+    }
+    const auto numbered = [](const auto& controls, const QString& pattern, int first) {
         for (std::size_t i = 0; i < controls.size(); ++i) {
-            name(controls[i], QLatin1String(stem) + QString::number(first + int(i)));
+            controls[i]->setObjectName(pattern.arg(first + int(i)));
         }
     };
-    name(Image1, QStringLiteral("Image1"));
-    name(Panel1, QStringLiteral("Panel1"));
-    name(Panel2, QStringLiteral("Panel2"));
-    name(Image2, QStringLiteral("Image2"));
-    name(Image3, QStringLiteral("Image3"));
-    name(Image4, QStringLiteral("Image4"));
-    name(Image5, QStringLiteral("Image5"));
-    numbered(SectionButtons, "Image", 6);
-    numbered(Menus, "Menu", 1);
-    numbered(TabCaptions, "ppunkt", 1);
-    numbered(Slots, "Label", 1);
-    for (int s = 0; s < SectionCount; ++s) {
-        name(Markers[s], QStringLiteral("punkt%1a").arg(s + 1));
-    }
-    name(Shape1, QStringLiteral("Shape1"));
-    name(Shape2, QStringLiteral("Shape2"));
-    name(Shape3, QStringLiteral("Shape3"));
-    name(Shape4, QStringLiteral("Shape4"));
-    name(LabelPodScreenwotom, QStringLiteral("LabelPodScreenwotom"));
-    name(ImageShot, QStringLiteral("ImageShot"));
-    name(LabelAboutText, QStringLiteral("LabelAboutText"));
-    name(ImageLink, QStringLiteral("ImageLink"));
-    name(LabelAbout, QStringLiteral("LabelAbout"));
-    name(Timer1, QStringLiteral("Timer1"));
-    name(Timer2, QStringLiteral("Timer2"));
+    numbered(SectionButtons, QStringLiteral("Image%1"), 6);
+    numbered(Markers, QStringLiteral("punkt%1a"), 1);
+    numbered(Menus, QStringLiteral("Menu%1"), 1);
+    numbered(TabCaptions, QStringLiteral("ppunkt%1"), 1);
+    numbered(Slots, QStringLiteral("Label%1"), 1);
 }
 
 void TForm1::CreateHeaderAndPanels() {
