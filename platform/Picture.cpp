@@ -375,6 +375,7 @@ void TImage::LoadFrom(PictureSource source) {
             Show(std::move(*hit), Request());
             Shown(true);
             emit LoadFinished(LoadOutcome::Shown, {});
+            StartPrefetch();
             return;
         }
     }
@@ -396,13 +397,13 @@ void TImage::StartDecode(bool report) {
                 }
                 Show(std::move(done.picture), request);
                 Shown(true);
-            } else {
-                StartPrefetch();
             }
             // A redraw for new settings has no one to tell: the picture drawn before stays.
             if (report || done.outcome == LoadOutcome::Shown) {
                 emit LoadFinished(done.outcome, done.picture.error);
             }
+            // The neighbours come last, after whatever the outcome made the listeners ask for.
+            StartPrefetch();
         },
         priority_);
 }
@@ -413,7 +414,6 @@ void TImage::Shown(bool resized) {
     }
     updateGeometry();
     update();
-    StartPrefetch();
 }
 
 void TImage::SetPicture(const QImage& image) {

@@ -1,0 +1,329 @@
+#include "Assets.h"
+#include "Browser.h"
+#include "ShimMedium.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+// The main window on a medium as collections really live on: one read head and 100 ms seeks,
+// failing, ejected and put back. The collection is a folder seen through ShimMedium, which makes
+// every call wait its turn at one slow head and records the thread that made it.
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::ShimMedium;
+
+// A category 1 of `count` items, each with a preview of `size` (pic1.jpg) and a full-size picture
+// (foto.jpg).
+void WriteItems(Collection& c, int count, QSize size = {320, 240}) {
+    c.WriteCatalogue(Items(QStringLiteral("1"), count));
+    for (int i = 0; i < count; ++i) {
+        const QString folder = QStringLiteral("Data/Java/Data/f%1/").arg(Num(i));
+        c.WriteJpeg(folder + QStringLiteral("pic1.jpg"), size, QColor::fromHsv(i * 30 % 360, 200, 200));
+        c.WriteJpeg(folder + QStringLiteral("foto.jpg"), {160, 120});
+    }
+}
+
+// The browser on the collection in the working folder, seen through a shim of `timing`.
+struct DiscBrowser {
+    explicit DiscBrowser(testsupport::ReadHead::Timing timing)
+        : shim(std::make_shared<ShimMedium>(std::make_unique<medium::FolderMedium>("."), timing)),
+          browser(false, shim) {}
+    std::shared_ptr<ShimMedium> shim;
+    TestBrowser browser;
+};
+
+// The calls that opened a file whose path ends with `name`.
+int OpensOf(const ShimMedium& shim, const std::string& name) {
+    const std::vector<ShimMedium::Call> calls = shim.Calls();
+    return int(std::count_if(calls.begin(), calls.end(), [&name](const ShimMedium::Call& c) {
+        return c.op == ShimMedium::Op::Open && c.path.ends_with(name);
+    }));
+}
+
+// How long one input takes on this thread.
+template <typename Input> std::chrono::milliseconds Timed(Input input) {
+    QElapsedTimer timer;
+    timer.start();
+    input();
+    return std::chrono::milliseconds(timer.elapsed());
+}
+
+void Wheel(QWidget* target, int notches) {
+    const QPointF at(2, 2);
+    QWheelEvent event(at, target->mapToGlobal(at), {}, {0, -120 * notches}, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+class DiscTests : public QObject {
+    Q_OBJECT
+  private slots:
+    void theUserInterfaceThreadNeverReadsTheMedium();
+    void keysNeverWaitForTheMedium();
+    void aPreviewLeftBeforeItIsReadIsNeverRead();
+    void aPrefetchGivesWayToTheSelectionWithinOneBlock();
+    void anItemWhosePreviewIsBrokenIsSelectedLikeAnyOther();
+    void aMediumThatVanishesIsSaidOnceAndBrowsingGoesOnWhenItIsBack();
+    void aMediumSlowToFailSlowsNoKey();
+    void aMediumNotReadableAtTheStartIsLoadedOnceItCan();
+};
+
+// Every input of a user: keys, the wheel, clicks, a double click, the pointer over the preview, the
+// viewer, a section and a tab. None of it may read the medium on the window's thread, from the
+// first frame on: a disc has one head and 100 ms seeks.
+void DiscTests::theUserInterfaceThreadNeverReadsTheMedium() {
+    Collection c;
+    WriteItems(c, 30);
+    DiscBrowser d({5ms, 50'000'000});
+    d.shim->ForbidThread(std::this_thread::get_id());
+    TestBrowser& b = d.browser;
+    QVERIFY(b.Start());
+    QVERIFY(b.Settled());
+
+    b.Key(Qt::Key_Down);
+    b.Key(Qt::Key_PageDown);
+    b.Key(Qt::Key_End, Qt::ControlModifier);
+    Wheel(b.Grid(), -1);
+    b.Click(3);
+    QVERIFY(b.Settled());
+    b.DoubleClick(2);
+    QTRY_COMPARE(b.shellLog.size(), size_t(1));
+    b.PointAtPreview();
+    QTRY_COMPARE(b.Preview()->cursor().shape(), Qt::PointingHandCursor);
+    QVERIFY(b.View([&] { QTRY_VERIFY(b.ViewerPicture()->HasPicture()); }));
+    b.WindowKey(Qt::Key_2, Qt::ControlModifier);
+    b.WindowKey(Qt::Key_Tab, Qt::ControlModifier);
+    b.Key(Qt::Key_Return);
+    QVERIFY(b.Settled());
+
+    QVERIFY(!d.shim->Calls().empty());
+    QVERIFY2(d.shim->Violations().empty(), testsupport::Describe(d.shim->Violations()).c_str());
+    QVERIFY(b.errors.isEmpty());
+}
+
+// On a medium of 300 ms seeks a key that read it would take at least that long.
+void DiscTests::keysNeverWaitForTheMedium() {
+    Collection c;
+    WriteItems(c, 12, {800, 600});
+    DiscBrowser d({300ms, 2'000'000});
+    TestBrowser& b = d.browser;
+    QVERIFY(b.Start());
+    std::chrono::milliseconds longest{0};
+    for (int i = 0; i < 10; ++i) {
+        longest = std::max(longest, Timed([&] { b.Key(Qt::Key_Down); }));
+        longest = std::max(longest, Timed([&] { b.PointAtPreview(); }));
+    }
+    QVERIFY2(longest < 150ms, qPrintable(QStringLiteral("%1 ms").arg(longest.count())));
+    // The selection, the highlight and the description went with every key.
+    QCOMPARE(b.Model().Row(), 10);
+    QCOMPARE(b.HighlightedSlots(), QList<int>{11});
+    QCOMPARE(b.Description()->Caption(), QStringLiteral("Desc 010"));
+    // And the picture comes for the item the keys stopped at.
+    QVERIFY(b.Settled());
+    QVERIFY(b.Preview()->isVisible());
+    QVERIFY(b.Preview()->HasPicture());
+}
+
+// Keys faster than the medium: the previews of the items passed over are never opened, only the
+// one in flight when the keys began and the one the keys stopped at.
+void DiscTests::aPreviewLeftBeforeItIsReadIsNeverRead() {
+    Collection c;
+    WriteItems(c, 12);
+    DiscBrowser d({100ms, 2'000'000});
+    TestBrowser& b = d.browser;
+    QVERIFY(b.Start());
+    QVERIFY(b.Settled());
+    d.shim->ClearCalls();
+    for (int i = 0; i < 8; ++i) {
+        b.Key(Qt::Key_Down);
+    }
+    QVERIFY(b.Settled());
+    QCOMPARE(b.Model().Row(), 8);
+    QCOMPARE(OpensOf(*d.shim, "f008/pic1.jpg"), 1);
+    int passedOver = 0;
+    for (int i = 2; i < 8; ++i) {
+        passedOver += OpensOf(*d.shim, "f" + Num(i).toStdString() + "/pic1.jpg");
+    }
+    QVERIFY2(passedOver <= 1, testsupport::Describe(d.shim->Calls()).c_str());
+}
+
+// A neighbour's preview read in advance is left the moment the user asks for anything else: of a
+// 1.5 MB file at 2 MB/s, no more than a block is read after the key.
+void DiscTests::aPrefetchGivesWayToTheSelectionWithinOneBlock() {
+    Collection c;
+    WriteItems(c, 4);
+    // Noise compresses badly: the second item's preview becomes a large file.
+    QImage noise(1600, 1200, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y) {
+        for (int x = 0; x < noise.width(); ++x) {
+            noise.setPixel(x, y, qRgb((x * 7919 + y * 104729) % 251, (x * y) % 253, (x ^ y) % 255));
+        }
+    }
+    noise.save(QDir(c.Root()).filePath(QStringLiteral("Data/Java/Data/f001/pic1.jpg")), "JPG", 100);
+    const qint64 size = QFileInfo(QDir(c.Root()).filePath(QStringLiteral("Data/Java/Data/f001/pic1.jpg"))).size();
+    QVERIFY(size > 4 * medium::ReadBlock);
+
+    DiscBrowser d({100ms, 2'000'000});
+    TestBrowser& b = d.browser;
+    QVERIFY(b.Start());
+    // The first item is shown; then its neighbour's preview is read ahead.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const auto calls = d.shim->Calls();
+            return std::any_of(calls.begin(), calls.end(), [](const ShimMedium::Call& call) {
+                return call.op == ShimMedium::Op::Read && call.path.ends_with("f001/pic1.jpg");
+            });
+        }(),
+        10000);
+    const ShimMedium::Clock::time_point clicked = ShimMedium::Clock::now();
+    b.Click(4); // the last item, whose preview is small and whose neighbour is not the second
+    QVERIFY(b.Settled());
+    std::int64_t read = 0;
+    std::int64_t readAfter = 0;
+    for (const ShimMedium::Call& call : d.shim->Calls()) {
+        if (call.op == ShimMedium::Op::Read && call.path.ends_with("f001/pic1.jpg")) {
+            read += call.bytes;
+            readAfter += call.begin >= clicked ? call.bytes : 0;
+        }
+    }
+    QVERIFY2(read < size, qPrintable(QStringLiteral("%1 of %2 bytes").arg(read).arg(size)));
+    QVERIFY2(readAfter <= medium::ReadBlock, qPrintable(QStringLiteral("%1 bytes").arg(readAfter)));
+    QCOMPARE(b.HighlightedSlots(), QList<int>{4});
+    QVERIFY(b.Preview()->HasPicture());
+}
+
+// A preview that is no picture: the item is selected all the same (its highlight, description and
+// row, and Enter opens its folder), the placeholder stands in the frame, and the error box comes
+// once. The next key goes on to the next item.
+void DiscTests::anItemWhosePreviewIsBrokenIsSelectedLikeAnyOther() {
+    Collection c;
+    WriteItems(c, 4);
+    c.WriteBytes(QStringLiteral("Data/Java/Data/f001/pic1.jpg"), "not a picture at all");
+    DiscBrowser d({1ms, 100'000'000});
+    TestBrowser& b = d.browser;
+    QVERIFY(b.Start());
+    QVERIFY(b.Settled());
+
+    b.Key(Qt::Key_Down);
+    QCOMPARE(b.Model().Row(), 1);
+    QCOMPARE(b.HighlightedSlots(), QList<int>{2});
+    QCOMPARE(b.Description()->Caption(), QStringLiteral("Desc 001"));
+    QVERIFY(b.Settled());
+    QCOMPARE(b.errors.size(), 1);
+    QVERIFY2(b.errors.first().startsWith(QStringLiteral("JPEG error #")), qPrintable(b.errors.first()));
+    QVERIFY(b.Preview()->isHidden());
+    QVERIFY(b.Placeholder()->isVisible());
+
+    b.Key(Qt::Key_Return);
+    QTRY_COMPARE(b.shellLog.size(), size_t(1));
+    QVERIFY(b.shellLog.front().toLocalFile().endsWith(QStringLiteral("/Data/Java/Data/f001")));
+
+    b.Key(Qt::Key_Down);
+    QCOMPARE(b.Model().Row(), 2);
+    QVERIFY(b.Settled());
+    QVERIFY(b.Preview()->isVisible());
+    QCOMPARE(b.errors.size(), 1);
+}
+
+// The disc taken out (its folder empty): one message in words, the window keeps what it shows and
+// the keys keep working; the disc put back at the same place: the preview comes back.
+void DiscTests::aMediumThatVanishesIsSaidOnceAndBrowsingGoesOnWhenItIsBack() {
+    Collection c;
+    WriteItems(c, 12);
+    DiscBrowser d({1ms, 100'000'000});
+    TestBrowser& b = d.browser;
+    QVERIFY(b.Start());
+    QVERIFY(b.Settled());
+
+    d.shim->Head().Vanish(ENOENT);
+    for (int i = 0; i < 4; ++i) {
+        b.Key(Qt::Key_Down);
+        QVERIFY(b.Settled());
+    }
+    QTRY_COMPARE(b.errors.size(), 1);
+    QVERIFY2(b.errors.first().contains(QStringLiteral("can no longer be read")),
+             qPrintable(b.errors.first()));
+    QVERIFY2(b.errors.first().contains(c.Root()), qPrintable(b.errors.first()));
+    QCOMPARE(b.Model().Row(), 4);
+    QCOMPARE(b.Description()->Caption(), QStringLiteral("Desc 004"));
+    b.Key(Qt::Key_Down);
+    b.PointAtPreview();
+    QVERIFY(b.Settled());
+    QCOMPARE(b.errors.size(), 1);
+
+    d.shim->Head().Recover();
+    QTRY_VERIFY_WITH_TIMEOUT(b.Preview()->isVisible() && b.Preview()->HasPicture(), 10000);
+    QVERIFY(b.Settled());
+    b.Key(Qt::Key_Down);
+    QVERIFY(b.Settled());
+    QVERIFY(b.Preview()->isVisible());
+    QCOMPARE(b.errors.size(), 1);
+}
+
+// Every call takes two seconds to fail: no key waits for it, and the user hears of it once.
+void DiscTests::aMediumSlowToFailSlowsNoKey() {
+    Collection c;
+    WriteItems(c, 12);
+    DiscBrowser d({1ms, 100'000'000});
+    TestBrowser& b = d.browser;
+    QVERIFY(b.Start());
+    QVERIFY(b.Settled());
+
+    d.shim->Head().Fail(EIO, 2s);
+    std::chrono::milliseconds longest{0};
+    for (int i = 0; i < 6; ++i) {
+        longest = std::max(longest, Timed([&] { b.Key(Qt::Key_Down); }));
+    }
+    QVERIFY2(longest < 150ms, qPrintable(QStringLiteral("%1 ms").arg(longest.count())));
+    QCOMPARE(b.Model().Row(), 6);
+    QTRY_COMPARE_WITH_TIMEOUT(b.errors.size(), 1, 15000);
+    QVERIFY2(b.errors.first().contains(QStringLiteral("can no longer be read")),
+             qPrintable(b.errors.first()));
+    d.shim->Head().Recover();
+    QTRY_VERIFY_WITH_TIMEOUT(b.Preview()->isVisible() && b.Preview()->HasPicture(), 15000);
+    QCOMPARE(b.errors.size(), 1);
+}
+
+// A share that does not answer yet: the window comes up, says so, and shows the catalogue once
+// the medium can be read.
+void DiscTests::aMediumNotReadableAtTheStartIsLoadedOnceItCan() {
+    Collection c;
+    WriteItems(c, 3);
+    DiscBrowser d({1ms, 100'000'000});
+    d.shim->Head().Vanish(ENOTCONN);
+    TestBrowser& b = d.browser;
+    b.form.show();
+    QTRY_COMPARE(b.errors.size(), 1);
+    QVERIFY2(b.errors.first().contains(QStringLiteral("cannot be read yet")),
+             qPrintable(b.errors.first()));
+    QVERIFY(!b.Session().Started());
+    QCOMPARE(b.Menu(1)->Caption(), QStringLiteral("Menu1"));
+
+    d.shim->Head().Recover();
+    QTRY_VERIFY_WITH_TIMEOUT(b.Session().Started(), 10000);
+    QCOMPARE(b.Menu(1)->Caption(), QStringLiteral("S1"));
+    QCOMPARE(b.Slot(1)->Caption(), QStringLiteral("Item 000"));
+    QVERIFY(b.Settled());
+    QVERIFY(b.Preview()->HasPicture());
+    QCOMPARE(b.errors.size(), 1);
+}
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir config; // the settings stay out of the user's own
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    platform::Application application(argc, argv);
+    cb_init_assets();
+    DiscTests tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+#include "DiscTests.moc"
