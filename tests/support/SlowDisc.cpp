@@ -273,6 +273,16 @@ bool SlowDisc::Vanish(Gone how) {
     return End(false);
 }
 
+bool SlowDisc::Eject() {
+    if (server_ <= 0) {
+        return Failed("the disc is not mounted");
+    }
+    if (::umount2(mountPoint_.c_str(), 0) != 0) {
+        return Failed("cannot eject " + mountPoint_.string() + ": " + std::strerror(errno));
+    }
+    return End(false);
+}
+
 bool SlowDisc::Back() {
     if (server_ > 0) {
         return Failed("the disc has not vanished");

@@ -54,6 +54,10 @@ class SlowDisc {
     bool Fail(int error, std::chrono::milliseconds delay);
     bool Recover();
     bool Vanish(Gone how = Gone::Unmounted);
+    // Ejected as a user ejects a disc: unmounted only when nothing holds it (no working folder on
+    // it, no file open on it), then the server ended. False, with the reason (EBUSY), when
+    // something does.
+    bool Eject();
     // Mounted again at the same place, by a new server: a new disc put in.
     bool Back();
     // What the server has done since it was mounted (since Back, after a vanishing).
