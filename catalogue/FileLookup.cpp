@@ -162,17 +162,27 @@ std::optional<std::string> Finder::FindEntry(const std::string& folder, const st
     return std::nullopt;
 }
 
-std::string Finder::Resolve(std::string_view path1251, Kind want, bool& found) {
+namespace {
+
+// The folder of the path the names make: all of them but the last.
+std::string FolderOf(const std::vector<std::string>& parts) {
+    std::string folder;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        folder = Join(folder, parts[i]);
+    }
+    return folder;
+}
+
+} // namespace
+
+std::string Finder::Resolve(std::string_view path1251, Kind want, bool& found, bool asWritten) {
     const std::vector<std::string> parts = Parse(path1251);
     const std::lock_guard lock(mutex_);
     lastError_ = 0;
     std::string result;
     // The path as written is one question to the medium, where its folder has not been listed.
-    std::string folder;
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-        folder = Join(folder, parts[i]);
-    }
-    if (!parts.empty() && !HasListing(folder)) {
+    const std::string folder = FolderOf(parts);
+    if (asWritten && !parts.empty() && !HasListing(folder)) {
         const std::string exact = Join(folder, parts.back());
         int error = 0;
         const medium::Kind kind = medium_.Status(exact, &error);
@@ -235,6 +245,31 @@ std::optional<std::string> Finder::FindFile(std::string_view path1251) {
 
 std::optional<std::string> Finder::FindFolder(std::string_view path1251) {
     return Find(path1251, Kind::Folder);
+}
+
+int Finder::Open(std::string_view path1251, std::unique_ptr<medium::File>& file,
+                 std::string& path) {
+    file.reset();
+    {
+        const std::vector<std::string> parts = Parse(path1251);
+        const std::lock_guard lock(mutex_);
+        lastError_ = 0;
+        const std::string folder = FolderOf(parts);
+        if (!parts.empty() && !HasListing(folder)) {
+            path = Join(folder, parts.back());
+            const int error = medium_.Open(path, file);
+            if (error == 0 || !medium::IsAnswer(error)) {
+                lastError_ = error;
+                return error;
+            }
+        }
+    }
+    bool found = false;
+    path = Resolve(path1251, Kind::File, found, false);
+    if (!found) {
+        return lastError_ != 0 ? lastError_ : ENOENT;
+    }
+    return medium_.Open(path, file);
 }
 
 std::string Finder::Guess(std::string_view path1251) {

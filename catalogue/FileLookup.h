@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -47,6 +48,11 @@ class Finder {
     // The path on the medium the text names, found as far as it goes and as written from there:
     // the best guess when nothing matches.
     [[nodiscard]] std::string Guess(std::string_view path1251);
+    // Opens the regular file the text names: the path as written is opened at once (one question
+    // to the medium, where its folder has not been listed), else the file found. Returns 0 with
+    // `file` open and `path` its path on the medium, or the errno: ENOENT for no such file.
+    [[nodiscard]] int Open(std::string_view path1251, std::unique_ptr<medium::File>& file,
+                           std::string& path);
 
     // The error that stopped the last lookup from reading a folder, when it was not for want of
     // the folder (ENOENT, ENOTDIR): an I/O error, a medium gone. 0 when none.
@@ -64,7 +70,9 @@ class Finder {
         int error = 0;
         std::vector<medium::Entry> entries;
     };
-    [[nodiscard]] std::string Resolve(std::string_view path1251, Kind want, bool& found);
+    // `asWritten`: ask for the path as written first, where its folder has not been listed.
+    [[nodiscard]] std::string Resolve(std::string_view path1251, Kind want, bool& found,
+                                      bool asWritten = true);
     [[nodiscard]] std::optional<std::string> Find(std::string_view path1251, Kind want);
     [[nodiscard]] const Listing& ListingOf(const std::string& folder);
     [[nodiscard]] bool HasListing(const std::string& folder) const;

@@ -224,11 +224,6 @@ QByteArray Bytes(const std::string& bytes) {
     return PlaceImage(whole, request);
 }
 
-// The medium's name for a file, for messages: where it lies on this machine or in its image.
-QString ShownAs(const medium::Medium& medium, const std::string& path) {
-    return QString::fromStdString((medium.Location() / path).string());
-}
-
 // What a worker hands back: how the load ended, the decode, and the cache key of the file as it
 // was decoded.
 struct Loaded {
@@ -242,29 +237,21 @@ struct Loaded {
 [[nodiscard]] Loaded LoadSource(const PictureSource& source, const PictureRequest& request,
                                 PictureCache* cache, const CancelFlag& cancel) {
     Loaded done;
-    const PictureFile found = source.locate();
-    if (found.error != 0) {
-        done.outcome = LoadOutcome::Unreadable;
-        done.picture.readError = found.error;
-        done.picture.error = FileError(QStringLiteral("Cannot look for file"),
-                                       QString::fromStdString(source.key), found.error);
-        return done;
-    }
-    if (!found.medium) {
-        return done;
-    }
-    const QString shownAs = ShownAs(*found.medium, found.path);
-    std::unique_ptr<medium::File> file;
-    if (const int error = found.medium->Open(found.path, file); error != 0) {
-        if (error == ENOENT || error == ENOTDIR) {
+    PictureFile found = source.open();
+    if (!found.file) {
+        if (found.error == 0 || found.error == ENOENT || found.error == ENOTDIR) {
             return done;
         }
-        const bool unreadable = !medium::IsAnswer(error);
+        const bool unreadable = !medium::IsAnswer(found.error);
         done.outcome = unreadable ? LoadOutcome::Unreadable : LoadOutcome::Failed;
-        done.picture.readError = unreadable ? error : 0;
-        done.picture.error = FileError(QStringLiteral("Cannot open file"), shownAs, error);
+        done.picture.readError = unreadable ? found.error : 0;
+        done.picture.error = FileError(QStringLiteral("Cannot open file"),
+                                       found.shownAs.isEmpty() ? QString::fromStdString(source.key)
+                                                               : found.shownAs,
+                                       found.error);
         return done;
     }
+    medium::File* const file = found.file.get();
     done.key = PictureKey{source.key, file->Size(), file->Modified(), request};
     if (cache != nullptr) {
         if (std::optional<DecodedPicture> hit = cache->Find(*done.key)) {
@@ -273,7 +260,7 @@ struct Loaded {
             return done;
         }
     }
-    done.picture = ReadPicture(*file, found.path, shownAs, request, &cancel);
+    done.picture = ReadPicture(*file, found.name, found.shownAs, request, &cancel);
     done.outcome = done.picture.Ok()             ? LoadOutcome::Shown
                    : done.picture.readError != 0 ? LoadOutcome::Unreadable
                                                  : LoadOutcome::Failed;
@@ -330,8 +317,12 @@ DecodedPicture ReadPictureHeader(const std::filesystem::path& file) {
 PictureSource LocalPictureSource(const std::filesystem::path& file) {
     const std::filesystem::path absolute = std::filesystem::absolute(file);
     auto folder = std::make_shared<medium::FolderMedium>(absolute.parent_path());
-    return {absolute.string(), [folder, name = absolute.filename().string()] {
-                return PictureFile{folder, name, 0};
+    return {absolute.string(), [folder, absolute] {
+                PictureFile found;
+                found.name = absolute.filename().string();
+                found.shownAs = QString::fromStdString(absolute.string());
+                found.error = folder->Open(found.name, found.file);
+                return found;
             }};
 }
 

@@ -93,20 +93,21 @@ struct DecodedPicture {
                                                const CancelFlag* cancel = nullptr);
 [[nodiscard]] DecodedPicture ReadPictureHeader(const std::filesystem::path& file);
 
-// A picture file found on a medium for a load.
+// A picture file opened for a load.
 struct PictureFile {
-    std::shared_ptr<medium::Medium> medium; // null when there is no such file
-    std::string path;                       // on the medium
-    int error = 0; // the errno that kept the medium from being read to find it
+    std::unique_ptr<medium::File> file; // null when there is no such file or it cannot be opened
+    std::string name;                    // its name, whose extension chooses the decoder
+    QString shownAs;                     // how messages name it: where it lies
+    int error = 0; // why it could not be opened: a medium that could not be read, a folder...
 };
 
 // Where a picture comes from: `key` names it for the cache (the collection's path text of the
-// file, say) and `locate` finds its file. `locate` runs on the worker, where the medium may be
-// read and may take its time.
+// file, say) and `open` finds and opens its file. `open` runs on the worker, where the medium may
+// be read and may take its time.
 struct PictureSource {
     std::string key;
-    std::function<PictureFile()> locate;
-    [[nodiscard]] bool Empty() const { return !locate; }
+    std::function<PictureFile()> open;
+    [[nodiscard]] bool Empty() const { return !open; }
 };
 
 // A picture file of this machine as a source.

@@ -228,11 +228,13 @@ void BrowsingSession::DescriptionStep(int item) {
 }
 
 platform::PictureSource BrowsingSession::SourceOf(const std::string& path) const {
-    return {path, [medium = medium_, finder = finder_, path]() -> platform::PictureFile {
-                if (std::optional<std::string> found = finder->FindFile(path)) {
-                    return {medium, std::move(*found), 0};
-                }
-                return {nullptr, {}, finder->LastError()};
+    return {path, [medium = medium_, finder = finder_, path] {
+                platform::PictureFile found;
+                std::string onMedium;
+                found.error = finder->Open(path, found.file, onMedium);
+                found.name = onMedium;
+                found.shownAs = QString::fromStdString((medium->Location() / onMedium).string());
+                return found;
             }};
 }
 

@@ -1,4 +1,5 @@
 #include "FileLookup.h"
+#include "FolderMedium.h"
 
 #include "LegacyNames.h"
 #include "TestSupport.h"
@@ -110,6 +111,31 @@ TEST_F(FileLookupTest, PathsStayInsideTheCollection) {
     EXPECT_TRUE(catalogue::FolderExists("\\SOFT", base));
     EXPECT_FALSE(catalogue::FileExists("..\\outside.txt", base));
     EXPECT_FALSE(catalogue::FolderExists(hostRoot, base));
+}
+
+// Opening asks for the path as written at once, and looks it up only when it is not there.
+TEST_F(FileLookupTest, OpenOpensTheFileFoundAndOnlyAFile) {
+    medium::FolderMedium folder(dir_.Path());
+    catalogue::Finder finder(folder);
+    struct Case {
+        const char* text;
+        int error;
+        const char* path;
+    };
+    for (const Case& c : {Case{".\\Data\\Soft\\Prog One\\foto.jpg", 0, "Data/Soft/Prog One/foto.jpg"},
+                          Case{".\\DATA\\soft\\prog one\\FOTO.JPG", 0, "Data/Soft/Prog One/foto.jpg"},
+                          Case{".\\Data\\thing.jpg", 0, "Data/THING.jpg"},
+                          Case{".\\Data\\Soft", ENOENT, nullptr},
+                          Case{".\\Data\\Nope\\foto.jpg", ENOENT, nullptr}}) {
+        SCOPED_TRACE(c.text);
+        std::unique_ptr<medium::File> file;
+        std::string path;
+        EXPECT_EQ(finder.Open(Cp(c.text), file, path), c.error);
+        EXPECT_EQ(file != nullptr, c.error == 0);
+        if (c.path != nullptr) {
+            EXPECT_EQ(path, c.path);
+        }
+    }
 }
 
 // As on Windows, which takes a path as a C string, a folder text with a NUL byte names what

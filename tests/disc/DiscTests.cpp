@@ -150,7 +150,7 @@ void DiscTests::aPreviewLeftBeforeItIsReadIsNeverRead() {
     QCOMPARE(OpensOf(*d.shim, "f008/pic1.jpg"), 1);
     int passedOver = 0;
     for (int i = 2; i < 8; ++i) {
-        passedOver += OpensOf(*d.shim, "f" + Num(i).toStdString() + "/pic1.jpg");
+        passedOver += OpensOf(*d.shim, QStringLiteral("f%1/pic1.jpg").arg(Num(i)).toStdString());
     }
     QVERIFY2(passedOver <= 1, testsupport::Describe(d.shim->Calls()).c_str());
 }
