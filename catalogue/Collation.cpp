@@ -41,15 +41,18 @@ struct WindowsOrder {
     std::string_view language;
     unsigned lcid;
     std::u16string_view letters;
+    // "й" a variant of "и" that counts after the rest of the line, as "ё" of "е"; elsewhere a
+    // letter of its own after "ї"
+    bool softI;
 };
-constexpr std::u16string_view SoftI = u"&и<<й<<<Й"; // "й" a variant of "и", not a letter
+constexpr std::u16string_view SoftI = u"&и<<й<<<Й";
 constexpr WindowsOrder WindowsOrders[] = {
-    {"ru", 0x419, u""},
-    {"uk", 0x422, u"&і<ї<<<Ї&щ<ь<<<Ь"}, // "ї" a letter after "і"; "ь" before "ъ"
-    {"be", 0x423, SoftI},
-    {"bg", 0x402, u""},
-    {"sr", 0xC1A, SoftI},
-    {"mk", 0x42F, u"&и<<й<<<Й&ђ<ѓ<<<Ѓ&ћ<ќ<<<Ќ"}, // "ѓ" and "ќ" letters after "ђ" and "ћ"
+    {"ru", 0x419, u"", false},
+    {"uk", 0x422, u"&і<ї<<<Ї&щ<ь<<<Ь", false}, // "ї" a letter after "і"; "ь" before "ъ"
+    {"be", 0x423, u"", true},
+    {"bg", 0x402, u"", false},
+    {"sr", 0xC1A, u"", true},
+    {"mk", 0x42F, u"&ђ<ѓ<<<Ѓ&ћ<ќ<<<Ќ", true}, // "ѓ" and "ќ" letters after "ђ" and "ћ"
 };
 
 const WindowsOrder& OrderOf(std::string_view icuLocale) {
@@ -81,6 +84,9 @@ std::u16string WindowsRules(const WindowsOrder& order) {
     }
     rules += Letters;
     rules += order.letters;
+    if (order.softI) {
+        rules += SoftI;
+    }
     // ICU leaves the last level's characters out altogether; AppendLastLevel weighs them.
     rules += u"&[first tertiary ignorable]";
     for (const char16_t c : Utf16From1251(LastLevelBytes)) {

@@ -132,6 +132,10 @@ const Table Tables[] = {
     {"collation-golden-mk.txt", {"mk_MK.UTF-8"}},
 };
 
+void PrintTo(const Table& table, std::ostream* out) {
+    *out << table.file;
+}
+
 const Golden& GoldenOf(const Table& table) {
     static std::map<std::string, Golden> read;
     const auto found = read.find(table.file);
