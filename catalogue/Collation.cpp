@@ -160,9 +160,8 @@ void AppendLastLevel(std::string_view text, std::string& out) {
 
 bool HasLastLevel(std::string_view text) {
     const ByteClasses& classes = LastLevelClasses();
-    return std::any_of(text.begin(), text.end(), [&](char c) {
-        return classes[static_cast<unsigned char>(c)] > Ignored;
-    });
+    return std::any_of(text.begin(), text.end(),
+                       [&](char c) { return classes[static_cast<unsigned char>(c)] > Ignored; });
 }
 
 // Writes the sort key of `text` (whose UTF-16 is `units`) at the end of `keys`: ICU's key of the

@@ -142,12 +142,24 @@ struct WindowsLocaleCase {
 // codeset or script; any other language, and no locale at all, gets Russian's order.
 TEST(Collation, LanguageChoosesTheWindowsLocale) {
     const WindowsLocaleCase cases[] = {
-        {"ru_RU.UTF-8", 0x419},   {"ru_UA.UTF-8", 0x419}, {"uk_UA.UTF-8", 0x422},
-        {"uk", 0x422},            {"be_BY.UTF-8", 0x423}, {"be_BY@latin", 0x423},
-        {"bg_BG.CP1251", 0x402},  {"sr_RS.UTF-8", 0xC1A}, {"sr_RS@latin", 0xC1A},
-        {"sr_ME", 0xC1A},         {"mk_MK.UTF-8", 0x42F}, {"C", 0x419},
-        {"", 0x419},              {"POSIX", 0x419},       {"en_US.UTF-8", 0x419},
-        {"kk_KZ.UTF-8", 0x419},   {"ukr", 0x419},         {"u", 0x419},
+        {"ru_RU.UTF-8", 0x419},
+        {"ru_UA.UTF-8", 0x419},
+        {"uk_UA.UTF-8", 0x422},
+        {"uk", 0x422},
+        {"be_BY.UTF-8", 0x423},
+        {"be_BY@latin", 0x423},
+        {"bg_BG.CP1251", 0x402},
+        {"sr_RS.UTF-8", 0xC1A},
+        {"sr_RS@latin", 0xC1A},
+        {"sr_ME", 0xC1A},
+        {"mk_MK.UTF-8", 0x42F},
+        {"C", 0x419},
+        {"", 0x419},
+        {"POSIX", 0x419},
+        {"en_US.UTF-8", 0x419},
+        {"kk_KZ.UTF-8", 0x419},
+        {"ukr", 0x419},
+        {"u", 0x419},
     };
     for (const WindowsLocaleCase& c : cases) {
         EXPECT_EQ(catalogue::LineCollator(c.name).WindowsLcid(), c.lcid) << c.name;
@@ -174,10 +186,10 @@ TEST(Collation, SortKeepFirstAgreesWithCollatingEveryComparison) {
                                  ""};
     // Hyphens and apostrophes weigh after everything else, also in lines whose other levels
     // are short enough to be whole in the leading bytes.
-    const char* const tails[] = {"Word@w@d",     "word@W@D", "Excel@e@d", "Редактор@r@d",
-                                 "редактор@R@D", "",         "-",         "Wo-rd@w@d",
-                                 "Word-@w@d",    "WORD'",    "Ёж@w@d",    "Е-ж@w@d",
-                                 "ё'",           "Word@w@d@extra"};
+    const char* const tails[] = {
+        "Word@w@d", "word@W@D", "Excel@e@d", "Редактор@r@d",  "редактор@R@D",
+        "",         "-",        "Wo-rd@w@d", "Word-@w@d",     "WORD'",
+        "Ёж@w@d",   "Е-ж@w@d",  "ё'",        "Word@w@d@extra"};
     std::vector<std::string> lines;
     for (int round = 0; round < 3; ++round) {
         for (const char* head : heads) {

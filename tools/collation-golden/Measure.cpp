@@ -116,8 +116,8 @@ class Generator {
         {"a", "A", "a", "A"}, {"т", "ћ", "ђ", "д"}};
     // What may stand between them: the last-level characters, the soft hyphen, the middle dot
     // and, as a control, the space and nothing.
-    static constexpr const char* Between[] = {"-", "'", "\x96", "\x97", "\x01", "\x1F", "\x7F", "\xAD",
-                                              "\xB7", " ", "--", "-'"};
+    static constexpr const char* Between[] = {"-",    "'",    "\x96", "\x97", "\x01", "\x1F",
+                                              "\x7F", "\xAD", "\xB7", " ",    "--",   "-'"};
 
     Text AimedField() {
         Text field;
@@ -171,11 +171,11 @@ class Generator {
                                                 "Сім'я",  "Пісня", "Дніпро", "Жовтень",  "Щедрик",
                                                 "Ґрунт",  "Грунт", "Її",     "Ігор",     "Їхати"};
         static const char* const OtherCyrillic[] = {
-            "Ђурђевдан", "Љубљана", "Његош",   "Ћирилица", "Џез",     "Ѕвезда", "Ѓорѓи",
-            "Ќерамида",  "Ўсход",   "Беларусь", "Ўлада",   "Јован",   "Мајка",  "Хајдук",
-            "Гайка",     "Ігрышка", "Ўзор",    "Край",     "Ключ",    "Ъгъл",   "Щастие",
-            "Ябълка",    "Ѓавол",   "Керка",   "Ќерка",    "Гавол",   "Ѕид",    "Зид",
-            "Бой",       "Бит",     "Бьют",    "Бъдеще",   "Їжа",     "Іграшка"};
+            "Ђурђевдан", "Љубљана", "Његош",    "Ћирилица", "Џез",   "Ѕвезда", "Ѓорѓи",
+            "Ќерамида",  "Ўсход",   "Беларусь", "Ўлада",    "Јован", "Мајка",  "Хајдук",
+            "Гайка",     "Ігрышка", "Ўзор",     "Край",     "Ключ",  "Ъгъл",   "Щастие",
+            "Ябълка",    "Ѓавол",   "Керка",    "Ќерка",    "Гавол", "Ѕид",    "Зид",
+            "Бой",       "Бит",     "Бьют",     "Бъдеще",   "Їжа",   "Іграшка"};
         static const char* const Latin[] = {
             "Windows",   "Office", "Word",      "Excel",   "Player",   "Media",    "Total",
             "Commander", "Opera",  "Mini",      "Java",    "Game",     "Chess",    "Racing",
@@ -519,8 +519,8 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "corpus" && argc >= 3 && argc <= 6) {
         const std::size_t count = argc >= 4 ? std::strtoul(argv[3], nullptr, 10) : 5000;
-        const auto seed = argc >= 5 ? static_cast<unsigned>(std::strtoul(argv[4], nullptr, 10))
-                                    : 20240611u;
+        const auto seed =
+            argc >= 5 ? static_cast<unsigned>(std::strtoul(argv[4], nullptr, 10)) : 20240611u;
         const std::string kind = argc == 6 ? argv[5] : "names";
         if (kind != "names" && kind != "aimed") {
             std::cerr << "collation-measure: KIND is names or aimed\n";
@@ -528,7 +528,8 @@ int main(int argc, char** argv) {
         }
         Generator generator(seed);
         std::ofstream out(argv[2], std::ios::binary);
-        for (const Text& line : kind == "aimed" ? generator.AimedLines(count) : generator.Lines(count)) {
+        for (const Text& line :
+             kind == "aimed" ? generator.AimedLines(count) : generator.Lines(count)) {
             out << line << '\n';
         }
         return out ? 0 : 1;

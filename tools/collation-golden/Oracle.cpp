@@ -35,9 +35,8 @@ LCID Locale = LOCALE_USER_DEFAULT;
 
 // -1, 0 or 1 as `a` sorts before, equal to or after `b`.
 int Compare(const Text& a, const Text& b) {
-    const int result =
-        CompareStringA(Locale, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()),
-                       b.data(), static_cast<int>(b.size()));
+    const int result = CompareStringA(Locale, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()),
+                                      b.data(), static_cast<int>(b.size()));
     if (result == 0) {
         Fail("CompareStringA failed");
     }
@@ -49,9 +48,8 @@ Text Upper(const Text& text) {
         return text;
     }
     Text out(text.size(), '\0');
-    const int n =
-        LCMapStringA(Locale, LCMAP_UPPERCASE, text.data(),
-                     static_cast<int>(text.size()), out.data(), static_cast<int>(out.size()));
+    const int n = LCMapStringA(Locale, LCMAP_UPPERCASE, text.data(), static_cast<int>(text.size()),
+                               out.data(), static_cast<int>(out.size()));
     if (n != static_cast<int>(text.size())) {
         Fail("LCMapStringA failed");
     }
@@ -428,20 +426,48 @@ void WriteGolden() {
             }
         }
         for (const char* text :
-             {"1@-е@@", "1@ё@@", "1@е@@", "1@-ё@@", "1@Ко-ко@@Е", "1@Коко@@Ё", "1@Ко-ко@@Ё",
-              "1@Коко@@Е", "1@Ко'ко@Ё@", "1@Ко—ко@@е", "під'ізд", "підїзд", "під'їзд", "підізд",
-              "під-ізд", "пі'д'ізд", "1@a-b@@ё", "1@ab@@е-", "1@ab@@ё", "1@a\x01b@ё@",
-              "1@ab@е@\x7F"}) {
+             {"1@-е@@",     "1@ё@@",       "1@е@@",      "1@-ё@@",     "1@Ко-ко@@Е", "1@Коко@@Ё",
+              "1@Ко-ко@@Ё", "1@Коко@@Е",   "1@Ко'ко@Ё@", "1@Ко—ко@@е", "під'ізд",    "підїзд",
+              "під'їзд",    "підізд",      "під-ізд",    "пі'д'ізд",   "1@a-b@@ё",   "1@ab@@е-",
+              "1@ab@@ё",    "1@a\x01b@ё@", "1@ab@е@\x7F"}) {
             out.emplace_back(text);
         }
         return out;
     }());
     // ICU's root reads "l·" as one Catalan letter; Windows reads a letter and a symbol.
-    WriteList("the middle dot after l and L",
-              {"l·a", "la", "l.a", "l a", "l…a", "l•a", "L·a", "La", "L·A", "l·", "l", "L·",
-               "·", "al·", "al", "al·b", "alb", "al.b", "l·l", "ll", "l··a", "x·a", "xa",
-               "1@l·a@@", "1@la@@", "1@L·a@@", "1@l·@@", "1@l@@", "Total·Commander",
-               "Total…Commander", "Total Commander", "TotalCommander", "Total.Commander"});
+    WriteList("the middle dot after l and L", {"l·a",
+                                               "la",
+                                               "l.a",
+                                               "l a",
+                                               "l…a",
+                                               "l•a",
+                                               "L·a",
+                                               "La",
+                                               "L·A",
+                                               "l·",
+                                               "l",
+                                               "L·",
+                                               "·",
+                                               "al·",
+                                               "al",
+                                               "al·b",
+                                               "alb",
+                                               "al.b",
+                                               "l·l",
+                                               "ll",
+                                               "l··a",
+                                               "x·a",
+                                               "xa",
+                                               "1@l·a@@",
+                                               "1@la@@",
+                                               "1@L·a@@",
+                                               "1@l·@@",
+                                               "1@l@@",
+                                               "Total·Commander",
+                                               "Total…Commander",
+                                               "Total Commander",
+                                               "TotalCommander",
+                                               "Total.Commander"});
     WriteList("empty fields",
               {"",        "1",        "1@",          "1@@",    "1@@@",   "1@a",
                "1@a@",    "1@a@@",    "1@@a",        "1@@@a",  "1@a@b",  "1@a@b@c",
@@ -544,7 +570,8 @@ LCID ParseLocale(const char* hex) {
         codePage != 1251) {
         Fail("the locale's ANSI code page is not 1251");
     }
-    if (PRIMARYLANGID(LANGIDFROMLCID(GetUserDefaultLCID())) != PRIMARYLANGID(LANGIDFROMLCID(lcid))) {
+    if (PRIMARYLANGID(LANGIDFROMLCID(GetUserDefaultLCID())) !=
+        PRIMARYLANGID(LANGIDFROMLCID(lcid))) {
         Fail("the user's locale is of another language: run it through wine-run.sh");
     }
     return lcid;
@@ -577,6 +604,7 @@ int main(int argc, char** argv) {
         WriteRanks(argv[3]);
         return 0;
     }
-    std::fprintf(stderr, "Usage: collation-oracle golden LCID | collation-oracle ranks LCID FILE\n");
+    std::fprintf(stderr,
+                 "Usage: collation-oracle golden LCID | collation-oracle ranks LCID FILE\n");
     return 2;
 }
