@@ -10,7 +10,6 @@
 #include <stdexcept>
 #include <unicode/ucol.h>
 #include <unicode/uiter.h>
-#include <unicode/uset.h>
 
 namespace catalogue {
 namespace {
@@ -21,19 +20,50 @@ namespace {
 // Whitespace, punctuation and symbols weigh at the first level, in Windows' order and all before
 // the digits: the space, then NBSP and TAB (so none of them equals another); "@" among the
 // punctuation; "…" after the other punctuation, never equal to "..."; "µ" among the symbols,
-// not a Greek letter. The undefined byte 0x98 decodes to U+0098, which Windows weighs as a symbol.
+// not a Greek letter; "·" a symbol after "l" too (ICU's root reads "l·" as a Catalan letter).
+// The undefined byte 0x98 decodes to U+0098, which Windows weighs as a symbol.
 constexpr std::u16string_view Symbols =
     u" \u00A0\t\n\v\f\r!\"#$%&()*,./:;?@[\\]^_`{|}~¦‘’‚“”„‹›¤€" // punctuation
     u"+<=>±«»"                                                  // mathematical signs, guillemets
     u"§©¬®°µ¶·…†‡•‰\u0098";                                     // other symbols
-// The control bytes, the apostrophe, the hyphen and the dashes weigh only at the second level,
-// below every accent: "co-op" sorts just after "coop", "ab-" after "ab" and before "a-b".
-constexpr std::u16string_view SecondLevelOnly =
-    u"\x01\x02\x03\x04\x05\x06\x07\x08\x0E\x0F\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19"
-    u"\x1A\x1B\x1C\x1D\x1E\x1F\x7F'-–—";
-// Letters: "№" and "™" are letters of their own after N and T (not "No" and "TM"); "ґ" is a
-// letter of its own before д (ICU's root makes it a variant of г).
+// The control bytes, the apostrophe, the hyphen and the dashes, in Windows' order: they weigh
+// only after every other difference of the whole line (see AppendLastLevel).
+constexpr std::string_view LastLevelBytes =
+    "\x01\x02\x03\x04\x05\x06\x07\x08\x0E\x0F\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19"
+    "\x1A\x1B\x1C\x1D\x1E\x1F\x7F'-\x96\x97";
+// Letters in every locale: "№" and "™" are letters of their own after N and T (not "No" and
+// "TM"); "ґ" is a letter of its own before д (ICU's root makes it a variant of г).
 constexpr std::u16string_view Letters = u"&n<№&t<™&[before 1]д<ґ<<<Ґ";
+
+// The Windows locales of the code page and the letters each orders its own way; Russian is the
+// order for any other language as well.
+struct WindowsOrder {
+    std::string_view language;
+    unsigned lcid;
+    std::u16string_view letters;
+    // "й" a variant of "и" that counts after the rest of the line, as "ё" of "е"; elsewhere a
+    // letter of its own after "ї"
+    bool softI;
+};
+constexpr std::u16string_view SoftI = u"&и<<й<<<Й";
+constexpr WindowsOrder WindowsOrders[] = {
+    {"ru", 0x419, u"", false},
+    {"uk", 0x422, u"&і<ї<<<Ї&щ<ь<<<Ь", false}, // "ї" a letter after "і"; "ь" before "ъ"
+    {"be", 0x423, u"", true},
+    {"bg", 0x402, u"", false},
+    {"sr", 0xC1A, u"", true},
+    {"mk", 0x42F, u"&ђ<ѓ<<<Ѓ&ћ<ќ<<<Ќ", true}, // "ѓ" and "ќ" letters after "ђ" and "ћ"
+};
+
+const WindowsOrder& OrderOf(std::string_view icuLocale) {
+    const std::string_view language = icuLocale.substr(0, icuLocale.find_first_of("_-"));
+    for (const WindowsOrder& order : WindowsOrders) {
+        if (order.language == language) {
+            return order;
+        }
+    }
+    return WindowsOrders[0];
+}
 
 // A character of the rules' text, quoted so that none is read as rule syntax or white space.
 void AppendQuoted(std::u16string& rules, char16_t c) {
@@ -46,16 +76,21 @@ void AppendQuoted(std::u16string& rules, char16_t c) {
     }
 }
 
-std::u16string WindowsRules() {
-    std::u16string rules = u"&[before 1]0";
+std::u16string WindowsRules(const WindowsOrder& order) {
+    std::u16string rules = u"[suppressContractions [·]]&[before 1]0";
     for (const char16_t c : Symbols) {
         rules += u'<';
         AppendQuoted(rules, c);
     }
     rules += Letters;
-    rules += u"&[first primary ignorable]";
-    for (const char16_t c : SecondLevelOnly) {
-        rules += u"<<";
+    rules += order.letters;
+    if (order.softI) {
+        rules += SoftI;
+    }
+    // ICU leaves the last level's characters out altogether; AppendLastLevel weighs them.
+    rules += u"&[first tertiary ignorable]";
+    for (const char16_t c : Utf16From1251(LastLevelBytes)) {
+        rules += u'=';
         AppendQuoted(rules, c);
     }
     return rules;
@@ -69,82 +104,72 @@ UCollator* OpenRules(const std::u16string& rules) {
     if (U_FAILURE(status)) {
         return nullptr;
     }
-    // Windows' comparison whatever settings a locale's rules bring: Latin before Cyrillic (CLDR's
-    // "ru" and its neighbours put Cyrillic first), accents weighed from the start of the line,
+    // Windows' comparison: Latin before Cyrillic, accents weighed from the start of the line,
     // spaces and punctuation never ignored, digits one by one.
-    ucol_setReorderCodes(collator, nullptr, 0, &status);
     ucol_setAttribute(collator, UCOL_FRENCH_COLLATION, UCOL_OFF, &status);
     ucol_setAttribute(collator, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
     ucol_setAttribute(collator, UCOL_NUMERIC_COLLATION, UCOL_OFF, &status);
     ucol_setAttribute(collator, UCOL_CASE_LEVEL, UCOL_OFF, &status);
-    ucol_setStrength(collator, UCOL_SECONDARY);
     return collator;
 }
 
-// Whether the locale's own tailoring changes anything a catalogue text can hold: a character of
-// the code page, or a contraction of them (Czech "ch"). Most locales' tailorings do not, and
-// building theirs again would be wasted: the Chinese and Japanese ones take the better part of a
-// second.
-bool TailorsTheCodePage(const UCollator* localeCollator) {
-    std::string bytes(256, '\0');
-    for (std::size_t b = 0; b < bytes.size(); ++b) {
-        bytes[b] = static_cast<char>(b);
-    }
-    const std::u16string repertoire = Utf16From1251(bytes);
-    const auto held = [&](UChar32 c) {
-        return c <= 0xFFFF && repertoire.find(static_cast<char16_t>(c)) != std::u16string::npos;
-    };
+// What each byte is to the last level: counted (it weighs before the last level), ignored
+// (NUL and the soft hyphen weigh nothing at all), or its weight at the last level.
+enum : std::uint8_t { Counted = 0, Ignored = 1 };
+using ByteClasses = std::array<std::uint8_t, 256>;
 
-    UErrorCode status = U_ZERO_ERROR;
-    USet* tailored = ucol_getTailoredSet(localeCollator, &status);
-    if (U_FAILURE(status)) {
-        return true;
-    }
-    bool touches = false;
-    for (int32_t i = 0; i < uset_getItemCount(tailored) && !touches; ++i) {
-        UChar32 first = 0;
-        UChar32 last = 0;
-        std::array<UChar, 64> text{};
-        status = U_ZERO_ERROR;
-        const int32_t length = uset_getItem(tailored, i, &first, &last, text.data(),
-                                            static_cast<int32_t>(text.size()), &status);
-        if (U_FAILURE(status)) {
-            touches = true;
-        } else if (length == 0) {
-            touches = std::any_of(repertoire.begin(), repertoire.end(),
-                                  [&](char16_t c) { return c >= first && c <= last; });
-        } else {
-            touches = std::all_of(text.begin(), text.begin() + length, held);
+const ByteClasses& LastLevelClasses() {
+    static const ByteClasses classes = [] {
+        ByteClasses table{};
+        table[0x00] = Ignored;
+        table[0xAD] = Ignored;
+        for (std::size_t rank = 0; rank < LastLevelBytes.size(); ++rank) {
+            table[static_cast<unsigned char>(LastLevelBytes[rank])] =
+                static_cast<std::uint8_t>(2 + rank);
         }
-    }
-    uset_close(tailored);
-    return touches;
+        return table;
+    }();
+    return classes;
 }
 
-// The user's locale's own tailoring where it touches the code page, then Windows' order on top
-// of it; Windows' order alone otherwise, and when ICU does not know the locale or cannot combine
-// the two.
-UCollator* OpenCollator(const std::string& locale) {
-    const std::u16string windows = WindowsRules();
-    UErrorCode status = U_ZERO_ERROR;
-    UCollator* localeCollator = ucol_open(locale.c_str(), &status);
-    std::u16string rules;
-    if (U_SUCCESS(status) && TailorsTheCodePage(localeCollator)) {
-        int32_t length = 0;
-        const UChar* own = ucol_getRules(localeCollator, &length);
-        rules.assign(own, own + length);
-    }
-    ucol_close(localeCollator);
-    if (!rules.empty()) {
-        if (UCollator* collator = OpenRules(rules + windows)) {
-            return collator;
+// Where a last-level character stands: three bytes of base 254 (none of them 0 or 1, which end
+// and separate the levels), the further along the line the smaller, as Windows has it.
+constexpr std::size_t PlaceBase = 254;
+constexpr std::size_t LastPlace = PlaceBase * PlaceBase * PlaceBase - 1;
+
+// Appends the last level of `text`, which Windows weighs after every accent of the whole line:
+// for each hyphen, apostrophe, dash and control byte, where it stands (the number of characters
+// before it that weigh at the other levels) and its own weight. A line without any has an empty
+// last level and sorts before the same line with one.
+void AppendLastLevel(std::string_view text, std::string& out) {
+    const ByteClasses& classes = LastLevelClasses();
+    std::size_t counted = 0;
+    for (const char c : text) {
+        const std::uint8_t weight = classes[static_cast<unsigned char>(c)];
+        if (weight == Counted) {
+            ++counted;
+        } else if (weight != Ignored) {
+            const std::size_t place = LastPlace - std::min(counted, LastPlace);
+            out += static_cast<char>(2 + place / (PlaceBase * PlaceBase));
+            out += static_cast<char>(2 + place / PlaceBase % PlaceBase);
+            out += static_cast<char>(2 + place % PlaceBase);
+            out += static_cast<char>(weight);
         }
     }
-    return OpenRules(windows);
 }
 
-// Writes the sort key of `units` at the end of `keys`, terminating zero included.
-void AppendKey(const UCollator* collator, const std::u16string& units, std::string& keys) {
+bool HasLastLevel(std::string_view text) {
+    const ByteClasses& classes = LastLevelClasses();
+    return std::any_of(text.begin(), text.end(),
+                       [&](char c) { return classes[static_cast<unsigned char>(c)] > Ignored; });
+}
+
+// Writes the sort key of `text` (whose UTF-16 is `units`) at the end of `keys`: ICU's key of the
+// other levels, then, where the text has any, level separator 1 and the last level; terminating
+// zero included. ICU's keys hold no byte 0 or 1 but their own separators and end, so a key that
+// ends early still sorts first.
+void AppendKey(const UCollator* collator, std::string_view text, const std::u16string& units,
+               std::string& keys) {
     const std::size_t start = keys.size();
     std::size_t room = units.size() * 3 + 16;
     for (;;) {
@@ -155,13 +180,18 @@ void AppendKey(const UCollator* collator, const std::u16string& units, std::stri
         if (needed <= 0) {
             keys.resize(start);
             keys += '\0';
-            return;
+            break;
         }
         if (static_cast<std::size_t>(needed) <= room) {
             keys.resize(start + static_cast<std::size_t>(needed));
-            return;
+            break;
         }
         room = static_cast<std::size_t>(needed);
+    }
+    if (HasLastLevel(text)) {
+        keys.back() = '\x01';
+        AppendLastLevel(text, keys);
+        keys += '\0';
     }
 }
 
@@ -172,7 +202,9 @@ void LineCollator::Closer::operator()(UCollator* collator) const {
 }
 
 LineCollator::LineCollator(std::string_view localeName) : locale_(IcuLocaleId(localeName)) {
-    collator_.reset(OpenCollator(locale_));
+    const WindowsOrder& order = OrderOf(locale_);
+    lcid_ = order.lcid;
+    collator_.reset(OpenRules(WindowsRules(order)));
     if (!collator_) {
         throw std::runtime_error("ICU has no collation data");
     }
@@ -185,13 +217,21 @@ LineCollator LineCollator::FromEnvironment() {
 int LineCollator::Compare(std::string_view a, std::string_view b) const {
     const std::u16string ua = Utf16From1251(a);
     const std::u16string ub = Utf16From1251(b);
-    return ucol_strcoll(collator_.get(), ua.data(), static_cast<int32_t>(ua.size()), ub.data(),
-                        static_cast<int32_t>(ub.size()));
+    const int order = ucol_strcoll(collator_.get(), ua.data(), static_cast<int32_t>(ua.size()),
+                                   ub.data(), static_cast<int32_t>(ub.size()));
+    if (order != 0) {
+        return order;
+    }
+    std::string la;
+    std::string lb;
+    AppendLastLevel(a, la);
+    AppendLastLevel(b, lb);
+    return la.compare(lb);
 }
 
 std::string LineCollator::SortKey(std::string_view text) const {
     std::string key;
-    AppendKey(collator_.get(), Utf16From1251(text), key);
+    AppendKey(collator_.get(), text, Utf16From1251(text), key);
     return key;
 }
 
@@ -222,8 +262,9 @@ std::vector<std::size_t> SortKeepFirst(const std::vector<std::string>& lines,
     // whole sort keys afterwards. Texts usually differ early, so few lines need that.
     constexpr std::size_t PrefixBytes = 16;
     struct Entry {
-        // The first PrefixBytes bytes of the sort key, zero-padded, then the count produced:
-        // a count below PrefixBytes means the whole key is there.
+        // The first PrefixBytes bytes of ICU's sort key, zero-padded, then the count produced:
+        // a count below PrefixBytes means the whole key is there (a line with a last level
+        // counts as PrefixBytes: its key goes on).
         std::array<unsigned char, PrefixBytes + 1> prefix;
         std::uint32_t index;
     };
@@ -243,8 +284,8 @@ std::vector<std::size_t> SortKeepFirst(const std::vector<std::string>& lines,
         UErrorCode err = U_ZERO_ERROR;
         const int32_t produced = ucol_nextSortKeyPart(coll, &iter, state, entry.prefix.data(),
                                                       static_cast<int32_t>(PrefixBytes), &err);
-        entry.prefix[PrefixBytes] =
-            static_cast<unsigned char>(U_SUCCESS(err) ? produced : PrefixBytes);
+        entry.prefix[PrefixBytes] = static_cast<unsigned char>(
+            U_SUCCESS(err) && !HasLastLevel(lines[i]) ? produced : PrefixBytes);
     }
 
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
@@ -276,10 +317,11 @@ std::vector<std::size_t> SortKeepFirst(const std::vector<std::string>& lines,
             keys.clear();
             group.clear();
             for (std::size_t k = first; k < last; ++k) {
+                const std::string& line = lines[entries[k].index];
                 units.clear();
-                AppendUtf16From1251(lines[entries[k].index], units);
+                AppendUtf16From1251(line, units);
                 group.emplace_back(keys.size(), entries[k].index);
-                AppendKey(coll, units, keys);
+                AppendKey(coll, line, units, keys);
             }
             const auto key = [&keys](const std::pair<std::size_t, std::size_t>& member) {
                 return keys.c_str() + member.first;

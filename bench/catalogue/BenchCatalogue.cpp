@@ -103,7 +103,8 @@ std::vector<std::string> GenerateLines(int count) {
                 break;
             }
             if (w > 0) {
-                name += ' ';
+                // now and then a hyphen, which weighs at the collation's last level
+                name += rng() % 8 == 0 ? '-' : ' ';
             }
             name += word;
         }

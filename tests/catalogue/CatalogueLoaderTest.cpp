@@ -90,13 +90,12 @@ TEST_F(LoaderTest, LinesEqualIgnoringCaseKeepTheFirstRead) {
 
 TEST_F(LoaderTest, OrderFollowsTheLocaleOfTheEnvironment) {
     Write({{Soft, Cp("3@Zebra\n3@Альфа\n3@apple\n3@Яблоко\n3@Ірпінь\n3@Їжак\n3@hrad\n3@chata\n")}});
-    // Latin before Cyrillic in every locale; the locale decides its own letters.
+    // Latin before Cyrillic in every locale; the locale decides its own letters, and a language
+    // without a Windows order of code page 1251 gets Russian's (no Czech letter "ch").
     const std::vector<std::string> root = {"apple", "chata", "hrad",   "Zebra",
                                            "Альфа", "Їжак",  "Ірпінь", "Яблоко"};
     const std::vector<std::string> ukrainian = {"apple", "chata",  "hrad", "Zebra",
                                                 "Альфа", "Ірпінь", "Їжак", "Яблоко"};
-    const std::vector<std::string> czech = {"apple", "hrad", "chata",  "Zebra",
-                                            "Альфа", "Їжак", "Ірпінь", "Яблоко"};
     EXPECT_EQ(Names(Load("C").Category(3)), root);
     EXPECT_EQ(Names(Load("uk_UA.UTF-8").Category(3)), ukrainian);
 
@@ -105,7 +104,7 @@ TEST_F(LoaderTest, OrderFollowsTheLocaleOfTheEnvironment) {
         const std::vector<std::string>& order;
     } cases[] = {{"ru_RU.UTF-8", root},
                  {"uk_UA.UTF-8", ukrainian},
-                 {"cs_CZ.UTF-8", czech},
+                 {"cs_CZ.UTF-8", root},
                  {"C", root},
                  {"POSIX", root}};
     for (const auto& c : cases) {

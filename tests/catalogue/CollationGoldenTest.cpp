@@ -1,13 +1,14 @@
-// The collator against the golden table: what Windows' CompareStringA answered for the same
-// texts (made by tools/collation-golden, see the README).
+// The collator against the golden tables: what Windows' CompareStringA answered a user of each
+// Cyrillic locale for the same texts (made by tools/collation-golden, see the README).
 
 #include "Collation.h"
 #include "Encoding.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -111,21 +112,49 @@ Golden ReadGolden(const std::string& path) {
     return golden;
 }
 
-const Golden& TheGolden() {
-    static const Golden golden = ReadGolden(COLLATION_GOLDEN_PATH);
-    return golden;
-}
-
 int Sign(int order) {
     return (order > 0) - (order < 0);
 }
 
-// Windows' answers hold for the user's locale (Russian in the table) and for the root collation,
-// which differs from Russian only in the script order that Windows does not have.
-const char* const Locales[] = {"ru_RU.UTF-8", "C"};
+// A table and the environment locales whose collator must answer as it does. Russian's order is
+// also the order of every language that has no table of its own.
+struct Table {
+    const char* file;
+    std::vector<const char*> locales;
+};
 
-TEST(CollationGolden, TableCoversWhatMatters) {
-    const Golden& golden = TheGolden();
+const Table Tables[] = {
+    {"collation-golden.txt", {"ru_RU.UTF-8", "C", "", "en_US.UTF-8", "cs_CZ.UTF-8"}},
+    {"collation-golden-uk.txt", {"uk_UA.UTF-8"}},
+    {"collation-golden-be.txt", {"be_BY.UTF-8", "be_BY.UTF-8@latin"}},
+    {"collation-golden-bg.txt", {"bg_BG.UTF-8"}},
+    {"collation-golden-sr.txt", {"sr_RS.UTF-8", "sr_ME.UTF-8", "sr_RS.UTF-8@latin"}},
+    {"collation-golden-mk.txt", {"mk_MK.UTF-8"}},
+};
+
+void PrintTo(const Table& table, std::ostream* out) {
+    *out << table.file;
+}
+
+const Golden& GoldenOf(const Table& table) {
+    static std::map<std::string, Golden> read;
+    const auto found = read.find(table.file);
+    if (found != read.end()) {
+        return found->second;
+    }
+    const std::filesystem::path folder = std::filesystem::path(COLLATION_GOLDEN_PATH).parent_path();
+    return read.emplace(table.file, ReadGolden((folder / table.file).string())).first->second;
+}
+
+class CollationGolden : public testing::TestWithParam<Table> {};
+
+INSTANTIATE_TEST_SUITE_P(Locales, CollationGolden, testing::ValuesIn(Tables),
+                         [](const testing::TestParamInfo<Table>& table) {
+                             return std::string(table.param.locales.front(), 5);
+                         });
+
+TEST_P(CollationGolden, TableCoversWhatMatters) {
+    const Golden& golden = GoldenOf(GetParam());
     EXPECT_GE(golden.pairs.size(), 1000u);
     std::size_t texts = 0;
     for (const List& list : golden.lists) {
@@ -149,10 +178,10 @@ TEST(CollationGolden, TableCoversWhatMatters) {
     }
 }
 
-TEST(CollationGolden, EveryPairComparesAsOnWindows) {
-    for (const char* locale : Locales) {
+TEST_P(CollationGolden, EveryPairComparesAsOnWindows) {
+    for (const char* locale : GetParam().locales) {
         const catalogue::LineCollator collator(locale);
-        for (const Pair& pair : TheGolden().pairs) {
+        for (const Pair& pair : GoldenOf(GetParam()).pairs) {
             const int sign = Sign(collator.Compare(pair.a, pair.b));
             EXPECT_EQ(sign, pair.sign) << locale << ": " << pair.source;
             const int keys = Sign(collator.SortKey(pair.a).compare(collator.SortKey(pair.b)));
@@ -163,10 +192,10 @@ TEST(CollationGolden, EveryPairComparesAsOnWindows) {
 
 // Each list goes through the loader's sort: its rows in reverse order, so that the sort has work
 // to do, and the members of a row in their order, so that the row's first member is the line kept.
-TEST(CollationGolden, EveryListSortsAndFoldsAsOnWindows) {
-    for (const char* locale : Locales) {
+TEST_P(CollationGolden, EveryListSortsAndFoldsAsOnWindows) {
+    for (const char* locale : GetParam().locales) {
         const catalogue::LineCollator collator(locale);
-        for (const List& list : TheGolden().lists) {
+        for (const List& list : GoldenOf(GetParam()).lists) {
             SCOPED_TRACE(std::string(locale) + ", list: " + list.title);
             std::vector<std::string> lines;
             std::vector<std::size_t> rowOf;

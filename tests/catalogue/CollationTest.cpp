@@ -103,9 +103,14 @@ TEST(Collation, OrdersByLocaleIgnoringCase) {
         {"ru_RU.UTF-8", "Їжак", "Ірпінь", -1},
         {"uk_UA.UTF-8", "Ірпінь", "Їжак", -1},
         {"uk_UA.UTF-8", "Їжак", "ЇЖАК", 0},
-        // Czech "ch" is one letter after "h"
+        // every language without an order of its own gets Russian's: no Czech letter "ch"
         {"C", "chata", "hrad", -1},
-        {"cs_CZ.UTF-8", "hrad", "chata", -1},
+        {"cs_CZ.UTF-8", "chata", "hrad", -1},
+        // Belarusian, Serbian and Macedonian "й" is a variant of "и"; Russian's a letter after "і"
+        {"ru_RU.UTF-8", "йа", "ия", 1},
+        {"be_BY.UTF-8", "йа", "ия", -1},
+        {"sr_RS.UTF-8@latin", "йа", "ия", -1},
+        {"mk_MK.UTF-8", "йа", "ия", -1},
         // Windows' settings whatever a locale's rules bring: accents weigh from the start of the
         // line (Canadian French weighs them from the end), Latin before Cyrillic, digits one by one
         {"fr_CA.UTF-8", "её", "ёе", -1},
@@ -128,6 +133,39 @@ TEST(Collation, RootAndRussianLocales) {
     EXPECT_EQ(catalogue::LineCollator::FromEnvironment().Locale(), "ru_RU");
 }
 
+struct WindowsLocaleCase {
+    const char* name;
+    unsigned lcid;
+};
+
+// The user's language chooses among the Windows locales of the code page, whatever the country,
+// codeset or script; any other language, and no locale at all, gets Russian's order.
+TEST(Collation, LanguageChoosesTheWindowsLocale) {
+    const WindowsLocaleCase cases[] = {
+        {"ru_RU.UTF-8", 0x419},
+        {"ru_UA.UTF-8", 0x419},
+        {"uk_UA.UTF-8", 0x422},
+        {"uk", 0x422},
+        {"be_BY.UTF-8", 0x423},
+        {"be_BY@latin", 0x423},
+        {"bg_BG.CP1251", 0x402},
+        {"sr_RS.UTF-8", 0xC1A},
+        {"sr_RS@latin", 0xC1A},
+        {"sr_ME", 0xC1A},
+        {"mk_MK.UTF-8", 0x42F},
+        {"C", 0x419},
+        {"", 0x419},
+        {"POSIX", 0x419},
+        {"en_US.UTF-8", 0x419},
+        {"kk_KZ.UTF-8", 0x419},
+        {"ukr", 0x419},
+        {"u", 0x419},
+    };
+    for (const WindowsLocaleCase& c : cases) {
+        EXPECT_EQ(catalogue::LineCollator(c.name).WindowsLcid(), c.lcid) << c.name;
+    }
+}
+
 TEST(Collation, SortKeepsTheFirstOfEqualLines) {
     const std::vector<std::string> lines = {"b", "B", "a", "", "A", "", "c", "b"};
     std::vector<std::size_t> folded;
@@ -146,8 +184,12 @@ TEST(Collation, SortKeepFirstAgreesWithCollatingEveryComparison) {
                                  "6@ПРОГРАММА ДЛЯ ",
                                  "6@",
                                  ""};
-    const char* const tails[] = {"Word@w@d",     "word@W@D", "Excel@e@d",     "Редактор@r@d",
-                                 "редактор@R@D", "",         "Word@w@d@extra"};
+    // Hyphens and apostrophes weigh after everything else, also in lines whose other levels
+    // are short enough to be whole in the leading bytes.
+    const char* const tails[] = {
+        "Word@w@d", "word@W@D", "Excel@e@d", "Редактор@r@d",  "редактор@R@D",
+        "",         "-",        "Wo-rd@w@d", "Word-@w@d",     "WORD'",
+        "Ёж@w@d",   "Е-ж@w@d",  "ё'",        "Word@w@d@extra"};
     std::vector<std::string> lines;
     for (int round = 0; round < 3; ++round) {
         for (const char* head : heads) {

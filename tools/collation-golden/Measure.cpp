@@ -1,15 +1,19 @@
 // Measures the collator against Windows' comparison on a corpus of its own.
 //
-//   collation-measure corpus FILE [COUNT]          writes COUNT (5000) generated catalogue lines,
-//                                                  Windows-1251, one a line
-//   collation-measure compare FILE RANKS [LOCALE]  reads the corpus and, per line, the rank that
-//                                                  collation-oracle gave it, and prints how often
-//                                                  the collator (LOCALE: ru_RU.UTF-8) disagrees
+//   collation-measure corpus FILE [COUNT [SEED [KIND]]]
+//       writes COUNT (5000) generated catalogue lines, Windows-1251, one a line, from the random
+//       seed SEED; KIND "names" (the default) or "aimed"
+//   collation-measure compare FILE RANKS [LOCALE]
+//       reads the corpus and, per line, the rank that collation-oracle gave it, and prints how
+//       often the collator for LOCALE (ru_RU.UTF-8 unless given) disagrees
 //
-// The corpus is made in the spirit of the golden table but not from it: catalogue lines of
-// Russian, Ukrainian, other Cyrillic and Latin names with versions, punctuation and symbols,
-// hyphens and dashes, no-break spaces, tabs and soft hyphens, case and ё/е variants, near-repeats
-// and lines that differ only after the name.
+// The corpora are made in the spirit of the golden table but not from it. "names": catalogue
+// lines of Russian, Ukrainian, Belarusian, Bulgarian, Serbian, Macedonian and Latin names with
+// versions, punctuation and symbols, hyphens and dashes, no-break spaces, tabs and soft hyphens,
+// case and accent variants, near-repeats and lines that differ only after the name. "aimed":
+// short lines whose letters differ only by their accents, with hyphens, apostrophes, dashes,
+// control bytes and "l·" anywhere in them, where the order rests on how those weigh against
+// each other across the whole line.
 
 #include "Collation.h"
 #include "Encoding.h"
@@ -31,6 +35,27 @@ using Text = std::string; // Windows-1251
 class Generator {
   public:
     explicit Generator(unsigned seed) : rng_(seed) {}
+
+    std::vector<Text> AimedLines(std::size_t count) {
+        std::vector<Text> lines;
+        while (lines.size() < count) {
+            if (Percent() < 30 && !lines.empty()) {
+                lines.push_back(Retouched(lines[Below(lines.size())]));
+                continue;
+            }
+            Text line = "1";
+            const int fields = 1 + static_cast<int>(Below(3));
+            for (int f = 0; f < fields; ++f) {
+                line += '@';
+                line += AimedField();
+            }
+            if (Percent() < 30) {
+                line += "@@";
+            }
+            lines.push_back(line);
+        }
+        return lines;
+    }
 
     std::vector<Text> Lines(std::size_t count) {
         std::vector<Text> lines;
@@ -83,6 +108,52 @@ class Generator {
         return line;
     }
 
+    // Letters that Windows tells apart only by their accents (in some locale), the letters that
+    // some locale moves, and "l" that ICU would join with a following "·".
+    static constexpr const char* AccentGroups[][4] = {
+        {"е", "ё", "Е", "Ё"}, {"и", "й", "И", "Й"}, {"і", "ї", "І", "Ї"}, {"у", "ў", "У", "Ў"},
+        {"г", "ѓ", "ґ", "Г"}, {"к", "ќ", "К", "Ќ"}, {"ь", "ъ", "щ", "Ь"}, {"l", "L", "l", "L"},
+        {"a", "A", "a", "A"}, {"т", "ћ", "ђ", "д"}};
+    // What may stand between them: the last-level characters, the soft hyphen, the middle dot
+    // and, as a control, the space and nothing.
+    static constexpr const char* Between[] = {"-",    "'",    "\x96", "\x97", "\x01", "\x1F",
+                                              "\x7F", "\xAD", "\xB7", " ",    "--",   "-'"};
+
+    Text AimedField() {
+        Text field;
+        const std::size_t letters = 1 + Below(5);
+        for (std::size_t k = 0; k < letters; ++k) {
+            const auto& group = AccentGroups[Below(std::size(AccentGroups))];
+            field += catalogue::To1251FromUtf8(group[Below(4)]);
+            if (Percent() < 25) {
+                field += Between[Below(std::size(Between))];
+            }
+        }
+        return field;
+    }
+
+    // An earlier aimed line with one accent, one separator or one field changed.
+    Text Retouched(Text line) {
+        const std::size_t at = Below(line.size());
+        switch (Below(4)) {
+        case 0:
+            line.insert(at, Between[Below(std::size(Between))]);
+            return line;
+        case 1:
+            line.erase(at, 1);
+            return line;
+        case 2: {
+            const std::size_t last = line.rfind('@');
+            return line.substr(0, last + 1) + AimedField();
+        }
+        default: {
+            const auto& group = AccentGroups[Below(std::size(AccentGroups))];
+            line.replace(at, 1, catalogue::To1251FromUtf8(group[Below(4)]));
+            return line;
+        }
+        }
+    }
+
     Text Word() {
         static const char* const Russian[] = {
             "Программа", "Словарик",   "Калькулятор", "Переводчик", "Плеер",   "Редактор",
@@ -99,9 +170,12 @@ class Generator {
                                                 "Єнот",   "Київ",  "Львів",  "П'ятниця", "М'ята",
                                                 "Сім'я",  "Пісня", "Дніпро", "Жовтень",  "Щедрик",
                                                 "Ґрунт",  "Грунт", "Її",     "Ігор",     "Їхати"};
-        static const char* const OtherCyrillic[] = {"Ђурђевдан", "Љубљана",  "Његош", "Ћирилица",
-                                                    "Џез",       "Ѕвезда",   "Ѓорѓи", "Ќерамида",
-                                                    "Ўсход",     "Беларусь", "Ўлада", "Јован"};
+        static const char* const OtherCyrillic[] = {
+            "Ђурђевдан", "Љубљана", "Његош",    "Ћирилица", "Џез",   "Ѕвезда", "Ѓорѓи",
+            "Ќерамида",  "Ўсход",   "Беларусь", "Ўлада",    "Јован", "Мајка",  "Хајдук",
+            "Гайка",     "Ігрышка", "Ўзор",     "Край",     "Ключ",  "Ъгъл",   "Щастие",
+            "Ябълка",    "Ѓавол",   "Керка",    "Ќерка",    "Гавол", "Ѕид",    "Зид",
+            "Бой",       "Бит",     "Бьют",     "Бъдеще",   "Їжа",   "Іграшка"};
         static const char* const Latin[] = {
             "Windows",   "Office", "Word",      "Excel",   "Player",   "Media",    "Total",
             "Commander", "Opera",  "Mini",      "Java",    "Game",     "Chess",    "Racing",
@@ -148,7 +222,7 @@ class Generator {
     Text Separator() {
         static const char* const Rare[] = {"\xA0", "\t", "-", " - ",  " \x96 ", " \x97 ", "\x97",
                                            "'",    "",   "_", "\xAD", "  ",     "\x96",   ", ",
-                                           ": ",   "/",  ".", " & ",  " + ",    "\x01"};
+                                           ": ",   "/",  ".", " & ",  " + ",    "\x01",   "\xB7"};
         return Percent() < 80 ? Text(" ") : Text(Pick(Rare));
     }
 
@@ -443,10 +517,19 @@ int Compare(const char* corpusPath, const char* ranksPath, const char* locale) {
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "corpus" && (argc == 3 || argc == 4)) {
-        const std::size_t count = argc == 4 ? std::strtoul(argv[3], nullptr, 10) : 5000;
+    if (mode == "corpus" && argc >= 3 && argc <= 6) {
+        const std::size_t count = argc >= 4 ? std::strtoul(argv[3], nullptr, 10) : 5000;
+        const auto seed =
+            argc >= 5 ? static_cast<unsigned>(std::strtoul(argv[4], nullptr, 10)) : 20240611u;
+        const std::string kind = argc == 6 ? argv[5] : "names";
+        if (kind != "names" && kind != "aimed") {
+            std::cerr << "collation-measure: KIND is names or aimed\n";
+            return 2;
+        }
+        Generator generator(seed);
         std::ofstream out(argv[2], std::ios::binary);
-        for (const Text& line : Generator(20240611u).Lines(count)) {
+        for (const Text& line :
+             kind == "aimed" ? generator.AimedLines(count) : generator.Lines(count)) {
             out << line << '\n';
         }
         return out ? 0 : 1;
@@ -454,7 +537,7 @@ int main(int argc, char** argv) {
     if (mode == "compare" && (argc == 4 || argc == 5)) {
         return Compare(argv[2], argv[3], argc == 5 ? argv[4] : "ru_RU.UTF-8");
     }
-    std::cerr << "Usage: collation-measure corpus FILE [COUNT]\n"
+    std::cerr << "Usage: collation-measure corpus FILE [COUNT [SEED [names|aimed]]]\n"
                  "       collation-measure compare FILE RANKS [LOCALE]\n";
     return 2;
 }

@@ -1,11 +1,14 @@
 // A Windows console program (built with mingw-w64, run under Wine or on Windows) that asks
-// CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE), the comparison collections were sorted
-// with on Windows, how it orders and folds catalogue texts.
+// CompareStringA(LCID, NORM_IGNORECASE), the comparison collections were sorted with on Windows
+// (with the user's own locale), how it orders and folds catalogue texts.
 //
-//   collation-oracle golden       writes the golden table of the collation tests (UTF-8)
-//   collation-oracle ranks FILE   reads FILE's lines (Windows-1251) and writes, for each line in
-//                                 turn, the rank of its line in the sorted-and-folded list:
-//                                 lines that compare equal share one rank
+//   collation-oracle golden LCID       writes the golden table of the collation tests (UTF-8)
+//   collation-oracle ranks LCID FILE   reads FILE's lines (Windows-1251) and writes, for each line
+//                                      in turn, the rank of its line in the sorted-and-folded
+//                                      list: lines that compare equal share one rank
+//
+// LCID is the locale in hexadecimal (419 Russian, 422 Ukrainian, C1A Serbian Cyrillic, ...); its
+// ANSI code page must be 1251, and the user's locale must be of its language (wine-run.sh).
 //
 // This source is compiled with -fexec-charset=CP1251: its narrow string literals are the bytes
 // a collection holds.
@@ -22,6 +25,9 @@ namespace {
 
 using Text = std::string; // Windows-1251 bytes
 
+// The locale asked, as a user of it would have it.
+LCID Locale = LOCALE_USER_DEFAULT;
+
 [[noreturn]] void Fail(const char* why) {
     std::fprintf(stderr, "collation-oracle: %s\n", why);
     std::exit(1);
@@ -29,9 +35,8 @@ using Text = std::string; // Windows-1251 bytes
 
 // -1, 0 or 1 as `a` sorts before, equal to or after `b`.
 int Compare(const Text& a, const Text& b) {
-    const int result =
-        CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()),
-                       b.data(), static_cast<int>(b.size()));
+    const int result = CompareStringA(Locale, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()),
+                                      b.data(), static_cast<int>(b.size()));
     if (result == 0) {
         Fail("CompareStringA failed");
     }
@@ -43,9 +48,8 @@ Text Upper(const Text& text) {
         return text;
     }
     Text out(text.size(), '\0');
-    const int n =
-        LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_UPPERCASE, text.data(),
-                     static_cast<int>(text.size()), out.data(), static_cast<int>(out.size()));
+    const int n = LCMapStringA(Locale, LCMAP_UPPERCASE, text.data(), static_cast<int>(text.size()),
+                               out.data(), static_cast<int>(out.size()));
     if (n != static_cast<int>(text.size())) {
         Fail("LCMapStringA failed");
     }
@@ -398,6 +402,72 @@ void WriteGolden() {
                                                                "xyz",
                                                                "x-yz",
                                                                "xy-z"});
+    // Windows weighs these only after every accent of the whole line, wherever they stand.
+    WriteList("hyphen, apostrophe, dashes and control bytes against accents", [] {
+        std::vector<Text> out;
+        const char* const accented[][2] = {{"е", "ё"}, {"у", "ў"}, {"і", "ї"},
+                                           {"г", "ѓ"}, {"к", "ќ"}, {"и", "й"}};
+        for (const auto& [plain, accent] : accented) {
+            for (const Text first : {plain, accent}) {
+                for (const Text second : {plain, accent}) {
+                    out.push_back(first + second);
+                    for (std::size_t at = 0; at <= 2; ++at) {
+                        out.push_back(Text(first + second).insert(at, "-"));
+                    }
+                    out.push_back(first + "'" + second);
+                }
+            }
+        }
+        for (const char* special : {"-", "'", "–", "—", "\x01", "\x1F", "\x7F", "--", "-'"}) {
+            for (const char* text : {"е%sё", "ё%sе", "%sёе", "её%s", "1@%sе@@", "1@е@@%sё"}) {
+                char line[32];
+                std::snprintf(line, sizeof line, text, special);
+                out.emplace_back(line);
+            }
+        }
+        for (const char* text :
+             {"1@-е@@",     "1@ё@@",       "1@е@@",      "1@-ё@@",     "1@Ко-ко@@Е", "1@Коко@@Ё",
+              "1@Ко-ко@@Ё", "1@Коко@@Е",   "1@Ко'ко@Ё@", "1@Ко—ко@@е", "під'ізд",    "підїзд",
+              "під'їзд",    "підізд",      "під-ізд",    "пі'д'ізд",   "1@a-b@@ё",   "1@ab@@е-",
+              "1@ab@@ё",    "1@a\x01b@ё@", "1@ab@е@\x7F"}) {
+            out.emplace_back(text);
+        }
+        return out;
+    }());
+    // ICU's root reads "l·" as one Catalan letter; Windows reads a letter and a symbol.
+    WriteList("the middle dot after l and L", {"l·a",
+                                               "la",
+                                               "l.a",
+                                               "l a",
+                                               "l…a",
+                                               "l•a",
+                                               "L·a",
+                                               "La",
+                                               "L·A",
+                                               "l·",
+                                               "l",
+                                               "L·",
+                                               "·",
+                                               "al·",
+                                               "al",
+                                               "al·b",
+                                               "alb",
+                                               "al.b",
+                                               "l·l",
+                                               "ll",
+                                               "l··a",
+                                               "x·a",
+                                               "xa",
+                                               "1@l·a@@",
+                                               "1@la@@",
+                                               "1@L·a@@",
+                                               "1@l·@@",
+                                               "1@l@@",
+                                               "Total·Commander",
+                                               "Total…Commander",
+                                               "Total Commander",
+                                               "TotalCommander",
+                                               "Total.Commander"});
     WriteList("empty fields",
               {"",        "1",        "1@",          "1@@",    "1@@@",   "1@a",
                "1@a@",    "1@a@@",    "1@@a",        "1@@@a",  "1@a@b",  "1@a@b@c",
@@ -486,31 +556,55 @@ const char* WineVersion() {
     return get != nullptr ? get() : nullptr;
 }
 
+// The locale named by `hex`, when it is one of code page 1251 and the user's locale is of its
+// language: the comparison is then the one such a user's programs made.
+LCID ParseLocale(const char* hex) {
+    char* end = nullptr;
+    const auto lcid = static_cast<LCID>(std::strtoul(hex, &end, 16));
+    if (end == hex || *end != '\0' || !IsValidLocale(lcid, LCID_INSTALLED)) {
+        Fail("no such locale");
+    }
+    DWORD codePage = 0;
+    if (GetLocaleInfoA(lcid, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+                       reinterpret_cast<char*>(&codePage), sizeof codePage / sizeof(TCHAR)) == 0 ||
+        codePage != 1251) {
+        Fail("the locale's ANSI code page is not 1251");
+    }
+    if (PRIMARYLANGID(LANGIDFROMLCID(GetUserDefaultLCID())) !=
+        PRIMARYLANGID(LANGIDFROMLCID(lcid))) {
+        Fail("the user's locale is of another language: run it through wine-run.sh");
+    }
+    return lcid;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     if (GetACP() != 1251) {
-        Fail("the ANSI code page is not 1251: run it with a Russian user locale (wine-run.sh)");
+        Fail("the ANSI code page is not 1251: run it with a Cyrillic user locale (wine-run.sh)");
     }
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "golden" && argc == 2) {
+    if (mode == "golden" && argc == 3) {
+        Locale = ParseLocale(argv[2]);
         const char* wine = WineVersion();
         std::printf(
-            "# How CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE) orders and folds\n"
-            "# catalogue texts: locale %04lX, ANSI code page %u, %s%s.\n"
+            "# How CompareStringA(LCID, NORM_IGNORECASE) orders and folds catalogue texts:\n"
+            "# locale %04lX (the user's %04lX), ANSI code page %u, %s%s.\n"
             "# Made by tools/collation-golden; do not edit.\n"
             "# [pairs]: <, = or > and the two texts. [list]: the texts sorted and folded,\n"
             "# one class of equal texts a row in ascending order, members in input order.\n",
-            static_cast<unsigned long>(GetUserDefaultLCID()), GetACP(),
-            wine != nullptr ? "Wine " : "Windows", wine != nullptr ? wine : "");
+            static_cast<unsigned long>(Locale), static_cast<unsigned long>(GetUserDefaultLCID()),
+            GetACP(), wine != nullptr ? "Wine " : "Windows", wine != nullptr ? wine : "");
         WriteGolden();
         return 0;
     }
-    if (mode == "ranks" && argc == 3) {
-        WriteRanks(argv[2]);
+    if (mode == "ranks" && argc == 4) {
+        Locale = ParseLocale(argv[2]);
+        WriteRanks(argv[3]);
         return 0;
     }
-    std::fprintf(stderr, "Usage: collation-oracle golden | collation-oracle ranks FILE\n");
+    std::fprintf(stderr,
+                 "Usage: collation-oracle golden LCID | collation-oracle ranks LCID FILE\n");
     return 2;
 }
