@@ -1,6 +1,3 @@
-// GIO names a member "signals", which Qt's headers define away: it comes first.
-#include <gio/gio.h>
-
 #include "Shell.h"
 
 #include "Identity.h"
@@ -12,6 +9,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+// GIO names a struct member "signals", which Qt's headers have made a keyword.
+#pragma push_macro("signals")
+#undef signals
+#include <gio/gio.h>
+#pragma pop_macro("signals")
 
 namespace platform {
 namespace {
@@ -40,8 +43,7 @@ bool IsOwn(GAppInfo* app) {
     }
     const std::string_view program = executable;
     const auto slash = program.rfind('/');
-    return program.substr(slash == std::string_view::npos ? 0 : slash + 1) ==
-           identity::ProgramName;
+    return program.substr(slash == std::string_view::npos ? 0 : slash + 1) == identity::ProgramName;
 }
 
 // The programs that take folders as GIO ranks them (the rules of the freedesktop MIME

@@ -14,7 +14,7 @@ packages=(
     qt6-wayland sway grim
     qt6-base-private-dev
     dbus dbus-x11 at-spi2-core python3-pyatspi xdg-utils
-    convmv
+    convmv lintian
 )
 
 missing=()

@@ -113,7 +113,9 @@ class FolderOpeningTest : public QObject {
     void MakeDesktop(bool withFiles, Folders folders);
     // Runs the browser's side on `folder` to its end; its "ROUTE HANDLER" line.
     QString OpenFolder(const fs::path& folder);
-    [[nodiscard]] fs::path Log(const char* program) const { return root_->Path() / "logs" / program; }
+    [[nodiscard]] fs::path Log(const char* program) const {
+        return root_->Path() / "logs" / program;
+    }
     QProcessEnvironment Environment() const;
     void RegisterFileManager(bool refuses);
 
@@ -159,8 +161,8 @@ QProcessEnvironment FolderOpeningTest::Environment() const {
     set("XDG_CONFIG_HOME", root / "home" / ".config");
     set("XDG_DATA_DIRS", root / "system" / "share");
     set("XDG_CONFIG_DIRS", root / "system" / "xdg");
-    env.insert(QStringLiteral("PATH"), QString::fromStdString((root / "bin").string()) +
-                                           QStringLiteral(":/usr/bin:/bin"));
+    env.insert(QStringLiteral("PATH"),
+               QString::fromStdString((root / "bin").string()) + QStringLiteral(":/usr/bin:/bin"));
     // The desktop's opener is Qt's on X11 and Wayland; the offscreen platform has none.
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     return env;
@@ -201,9 +203,9 @@ void FolderOpeningTest::MakeDesktop(bool withFiles, Folders folders) {
                       {QStringLiteral("default"), OwnId, QStringLiteral("inode/directory")});
         QVERIFY(xdgMime.waitForFinished(10000));
         QCOMPARE(xdgMime.exitCode(), 0);
-        xdgMime.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"),
-                                                   QStringLiteral("default"),
-                                                   QStringLiteral("inode/directory")});
+        xdgMime.start(QStringLiteral("xdg-mime"),
+                      {QStringLiteral("query"), QStringLiteral("default"),
+                       QStringLiteral("inode/directory")});
         QVERIFY(xdgMime.waitForFinished(10000));
         QCOMPARE(QString::fromUtf8(xdgMime.readAllStandardOutput()).trimmed(), OwnId);
         break;
@@ -276,8 +278,8 @@ void FolderOpeningTest::withoutAFileManagerTheBrowserIsNeverStarted_data() {
     };
     row("no file manager: the desktop's opener", false, true, Folders::NoDefault, "Opener",
         "files");
-    row("the file manager refuses: the desktop's opener", true, true, Folders::NoDefault,
-        "Opener", "files");
+    row("the file manager refuses: the desktop's opener", true, true, Folders::NoDefault, "Opener",
+        "files");
     row("browser made the default: the next program", false, true, Folders::BrowserDefault,
         "Handler files.desktop", "files");
     row("browser made the default, file manager refuses", true, true, Folders::BrowserDefault,

@@ -10,11 +10,15 @@
 // This source is compiled with -fexec-charset=CP1251: its narrow string literals are the bytes
 // a collection holds.
 
+#include "CommandLine.h"
+#include "Identity.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
 #include <string>
+#include <string_view>
 #include <vector>
 #include <windows.h>
 
@@ -490,11 +494,29 @@ const char* WineVersion() {
 
 int main(int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
+    constexpr std::string_view name = "collation-oracle";
+    constexpr std::string_view usage =
+        "Usage: collation-oracle golden | collation-oracle ranks FILE\n"
+        "Asks CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE) how it orders and folds\n"
+        "catalogue texts: golden writes the golden table of the collation tests, ranks writes\n"
+        "the rank of each of FILE's lines (Windows-1251). Run it under wine-run.sh.\n"
+        "\n"
+        "Options:\n"
+        "  -h, --help     Shows this help and ends.\n"
+        "  -v, --version  Shows the program's name and version and ends.\n"
+        "  --             Ends the options, for a FILE whose name starts with \"-\".\n"
+        "\n"
+        "Exit status: 0 written, 1 failed, 2 bad usage.\n";
+    const toolcli::CommandLine line = toolcli::Read(argc, argv, name, identity::Version, usage);
+    if (line.endStatus >= 0) {
+        return line.endStatus;
+    }
     if (GetACP() != 1251) {
         Fail("the ANSI code page is not 1251: run it with a Russian user locale (wine-run.sh)");
     }
-    const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "golden" && argc == 2) {
+    const std::vector<std::string>& args = line.arguments;
+    const std::string mode = args.empty() ? "" : args[0];
+    if (mode == "golden" && args.size() == 1) {
         const char* wine = WineVersion();
         std::printf(
             "# How CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE) orders and folds\n"
@@ -507,10 +529,9 @@ int main(int argc, char** argv) {
         WriteGolden();
         return 0;
     }
-    if (mode == "ranks" && argc == 3) {
-        WriteRanks(argv[2]);
+    if (mode == "ranks" && args.size() == 2) {
+        WriteRanks(args[1].c_str());
         return 0;
     }
-    std::fprintf(stderr, "Usage: collation-oracle golden | collation-oracle ranks FILE\n");
-    return 2;
+    return toolcli::BadUsage(name, "golden or ranks FILE is needed");
 }
