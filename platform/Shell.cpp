@@ -46,18 +46,21 @@ bool IsOwn(GAppInfo* app) {
     return program.substr(slash == std::string_view::npos ? 0 : slash + 1) == identity::ProgramName;
 }
 
-// The programs that take folders as GIO ranks them (the rules of the freedesktop MIME
-// applications spec, which xdg-open follows too): the default first, then every associated one.
-// `own` tells whether the browser is among them; the result is the first one that is not the
-// browser, or null.
-GPtr<GAppInfo> FirstOtherFolderHandler(bool& own) {
-    own = false;
-    GPtr<GAppInfo> other;
-    const auto consider = [&](GAppInfo* app) {
+// What the desktop would pick from for a folder.
+struct FolderHandlers {
+    bool includesOwn = false;  // the browser is among them
+    GPtr<GAppInfo> firstOther; // the first of them that is not the browser, if any
+};
+
+// The programs that take folders as GIO ranks them, by the freedesktop rules for default
+// applications that xdg-open follows too: the default first, then every associated one.
+FolderHandlers FindFolderHandlers() {
+    FolderHandlers found;
+    const auto consider = [&found](GAppInfo* app) {
         if (IsOwn(app)) {
-            own = true;
-        } else if (!other) {
-            other.reset(G_APP_INFO(g_object_ref(app)));
+            found.includesOwn = true;
+        } else if (!found.firstOther) {
+            found.firstOther.reset(G_APP_INFO(g_object_ref(app)));
         }
     };
     if (const GPtr<GAppInfo> preferred{g_app_info_get_default_for_type(FolderType, FALSE)}) {
@@ -68,7 +71,7 @@ GPtr<GAppInfo> FirstOtherFolderHandler(bool& own) {
         consider(G_APP_INFO(item->data));
     }
     g_list_free_full(all, g_object_unref);
-    return other;
+    return found;
 }
 
 // Starts `app` on the folder the way its desktop entry says (GIO fills in %f or %u and runs the
@@ -153,9 +156,8 @@ void Shell::OpenLocal(const std::filesystem::path& absolute) {
 void Shell::OpenWithoutFileManager(const std::filesystem::path& absolute) {
     const QUrl url = LocalUrl(absolute);
     const QString uri = QString::fromLatin1(url.toEncoded());
-    bool own = false;
-    const GPtr<GAppInfo> other = FirstOtherFolderHandler(own);
-    if (!own) {
+    const FolderHandlers handlers = FindFolderHandlers();
+    if (!handlers.includesOwn) {
         // The desktop's opener picks among the same programs, and the browser is none of them.
         emit FolderHandedOn(uri, QDesktopServices::openUrl(url) ? Route::Opener : Route::Nobody,
                             {});
@@ -163,8 +165,8 @@ void Shell::OpenWithoutFileManager(const std::filesystem::path& absolute) {
     }
     // The opener would start the browser itself (a user made it the folders' default, say): the
     // folder goes to the next program that shows folders, or nowhere.
-    if (other && Launch(other.get(), absolute)) {
-        emit FolderHandedOn(uri, Route::Handler, QString::fromUtf8(g_app_info_get_id(other.get())));
+    if (GAppInfo* other = handlers.firstOther.get(); other != nullptr && Launch(other, absolute)) {
+        emit FolderHandedOn(uri, Route::Handler, QString::fromUtf8(g_app_info_get_id(other)));
         return;
     }
     qWarning("No program but %s takes folders: %s", identity::ProgramName, qUtf8Printable(uri));
