@@ -111,7 +111,7 @@ class FolderOpeningTest : public QObject {
     // The desktop's opener is the real xdg-open: had it been asked, it would start whichever of
     // them the desktop prefers for folders.
     void MakeDesktop(bool withFiles, Folders folders);
-    // Runs the browser's side on `folder` to its end; its "ROUTE HANDLER" line.
+    // Runs the browser's side on `folder` to its end; its "ROUTE HANDLER" line, or how it failed.
     QString OpenFolder(const fs::path& folder);
     [[nodiscard]] fs::path Log(const char* program) const {
         return root_->Path() / "logs" / program;
@@ -230,6 +230,9 @@ QString FolderOpeningTest::OpenFolder(const fs::path& folder) {
         browser.kill();
         browser.waitForFinished();
         return QStringLiteral("(no answer)");
+    }
+    if (browser.exitStatus() != QProcess::NormalExit || browser.exitCode() != 0) {
+        return QStringLiteral("(ended with status %1)").arg(browser.exitCode());
     }
     return QString::fromUtf8(browser.readAllStandardOutput()).trimmed();
 }
