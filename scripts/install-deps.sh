@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     cmake g++ make pkg-config
-    qt6-base-dev libgl-dev
+    qt6-base-dev libgl-dev libglib2.0-dev
     libicu-dev libjpeg62-turbo-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool
@@ -13,8 +13,8 @@ packages=(
     qt6-svg-dev help2man desktop-file-utils appstream man-db
     qt6-wayland sway grim
     qt6-base-private-dev
-    dbus dbus-x11 at-spi2-core python3-pyatspi
-    convmv
+    dbus dbus-x11 at-spi2-core python3-pyatspi xdg-utils
+    convmv lintian
     fuse3 libfuse3-dev
 )
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and checks what users and desktops get from it: the
-# installed files, the desktop entry, the AppStream data, the manual pages, the icons, both
-# programs' command lines (with no display, so that any window would fail them), the autorun
-# template, and that the tree works from wherever it is moved to.
+# installed files, the desktop entry and the file managers' menus on folders, the AppStream data,
+# the manual pages, the icons, both programs' command lines (with no display, so that any window
+# would fail them), the autorun template, and that the tree works from wherever it is moved to.
 #   check-install.sh BUILD PREFIX SOURCE APP_ID VERSION SANITIZED
 # The Xvfb test then starts the installed browser from PREFIX.
 set -euo pipefail
@@ -27,14 +27,17 @@ share/applications/$app_id.desktop
 share/catalogue-browser/autorun.sh
 share/doc/catalogue-browser/changelog.gz
 share/doc/catalogue-browser/copyright
+share/file-manager/actions/$app_id.desktop
 share/icons/hicolor/128x128/apps/$app_id.png
 share/icons/hicolor/256x256/apps/$app_id.png
 share/icons/hicolor/48x48/apps/$app_id.png
 share/icons/hicolor/64x64/apps/$app_id.png
 share/icons/hicolor/scalable/apps/$app_id.svg
+share/kio/servicemenus/$app_id.desktop
 share/man/man1/catalogue-browser.1.gz
 share/man/man1/catalogue-check.1.gz
 share/metainfo/$app_id.metainfo.xml
+share/nemo/actions/$app_id.nemo_action
 EOF
 )
 installed=$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)
@@ -44,14 +47,21 @@ for program in bin/catalogue-browser bin/catalogue-check share/catalogue-browser
     [ -x "$prefix/$program" ] || fail "$program is not executable"
 done
 
-# --- desktop entry, AppStream data, manual pages, icons
+# --- desktop entry, file managers' menus, AppStream data, manual pages, icons
 desktop="$prefix/share/applications/$app_id.desktop"
-out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate failed"
-[ -z "$out" ] || fail "desktop-file-validate: $out"
-for key in 'Exec=catalogue-browser --choose %f' 'MimeType=inode/directory;' "Icon=$app_id" \
+service_menu="$prefix/share/kio/servicemenus/$app_id.desktop"
+for entry in "$desktop" "$service_menu"; do
+    out=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate ${entry#"$prefix"/}"
+    [ -z "$out" ] || fail "desktop-file-validate: $out"
+done
+for key in 'Exec=catalogue-browser --choose %f' "Icon=$app_id" \
     'Name[ru]=' 'GenericName=' 'GenericName[ru]='; do
     grep -qF -- "$key" "$desktop" || fail "desktop entry lacks $key"
 done
+# A MIME type would let the browser become some type's default handler, folders' included.
+! grep -q '^MimeType=' "$desktop" || fail "the desktop entry claims a MIME type"
+# Dolphin takes a service menu outside the system's folders only when it is executable.
+[ -x "$service_menu" ] || fail "the service menu is not executable"
 # The metainfo file with what it points to in the tree (the desktop entry).
 out=$(appstreamcli validate-tree --no-net "$prefix" 2>&1) || fail "appstreamcli validate-tree: $out"
 ! grep -qE '^ *[EW]:' <<<"$out" || fail "appstreamcli validate-tree: $out"
@@ -154,6 +164,37 @@ before=$(cd "$medium" && find . | sort)
 [ "$(cd "$medium" && find . | sort)" = "$before" ] || fail "autorun.sh wrote to the medium"
 run check-autorun "$check" --json "$medium"
 grep -qF '"autorun": "autorun.sh"' "$work/check-autorun.out" || fail "catalogue-check --json"
+run autorun-help "$medium/autorun.sh" --help
+expect autorun-help 0 any 0
+run autorun-option "$medium/autorun.sh" --bogus
+expect autorun-option 2 0 1
+
+# Where the browser is not installed the template says so: in a desktop notification (a stand-in
+# notify-send here) and on standard error, in the user's language; with nothing to show a
+# notification or a dialog, on standard error alone.
+mkdir "$work/notifier" "$work/nothing"
+cat >"$work/notifier/notify-send" <<'EOF'
+#!/bin/sh
+for arg in "$@"; do printf '[%s]\n' "$arg"; done > "${0%/*}/notified"
+EOF
+chmod +x "$work/notifier/notify-send"
+not_installed() { # not_installed NAME PATH LANG: runs the template from / with only PATH
+    local status=0
+    (cd / && env -i PATH="$2" LANG="$3" "$medium/autorun.sh") \
+        >"$work/$1.out" 2>"$work/$1.err" || status=$?
+    echo "$status" >"$work/$1.status"
+}
+not_installed autorun-notified "$work/notifier" C.UTF-8
+expect autorun-notified 127 0 1
+grep -qF 'Catalogue Browser (catalogue-browser), which is not installed' "$work/autorun-notified.err" ||
+    fail "autorun.sh, not installed: $(cat "$work/autorun-notified.err")"
+grep -qxF '[Catalogue Browser]' "$work/notifier/notified" &&
+    grep -qF 'which is not installed on this computer.]' "$work/notifier/notified" ||
+    fail "autorun.sh notified $(cat "$work/notifier/notified" 2>&1)"
+not_installed autorun-alone "$work/nothing" ru_RU.UTF-8
+expect autorun-alone 127 0 1
+grep -qF 'на этом компьютере не установлен' "$work/autorun-alone.err" ||
+    fail "autorun.sh in Russian: $(cat "$work/autorun-alone.err")"
 
 # --- the tree works where it is moved to
 cp -a "$prefix" "$work/moved"

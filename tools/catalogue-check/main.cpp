@@ -1,9 +1,9 @@
 #include "CheckReport.h"
+#include "CommandLine.h"
 #include "Identity.h"
 
 #include <filesystem>
 #include <iostream>
-#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -28,43 +28,29 @@ constexpr std::string_view Usage =
     "\n"
     "Exit status: 0 loaded, 1 load error, 2 bad usage.\n";
 
-int BadUsage(std::string_view why) {
-    std::cerr << "catalogue-check: " << why << '\n' << Usage;
-    return 2;
-}
+constexpr std::string_view Name = "catalogue-check";
 
 } // namespace
 
 int main(int argc, char** argv) {
-    bool json = false;
-    std::optional<std::filesystem::path> root;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--json") {
-            json = true;
-        } else if (arg == "--help" || arg == "-h") {
-            std::cout << Usage;
-            return 0;
-        } else if (arg == "--version" || arg == "-v") {
-            std::cout << "catalogue-check " << identity::Version << '\n';
-            return 0;
-        } else if (arg.size() > 1 && arg.front() == '-') {
-            return BadUsage("unknown option " + std::string(arg));
-        } else if (root) {
-            return BadUsage("more than one path given");
-        } else {
-            root = std::filesystem::path(arg);
-        }
+    const toolcli::CommandLine line =
+        toolcli::Read(argc, argv, Name, identity::Version, Usage, {"--json"});
+    if (line.endStatus >= 0) {
+        return line.endStatus;
     }
-    if (root) {
-        std::error_code ec;
-        if (!std::filesystem::is_directory(*root, ec)) {
-            return BadUsage("not a folder: " + root->string());
-        }
+    if (line.arguments.size() > 1) {
+        return toolcli::BadUsage(Name, "more than one path given");
+    }
+    const std::filesystem::path root = line.arguments.empty()
+                                           ? std::filesystem::path{}
+                                           : std::filesystem::path(line.arguments.front());
+    std::error_code ec;
+    if (!root.empty() && !std::filesystem::is_directory(root, ec)) {
+        return toolcli::BadUsage(Name, "not a folder: " + root.string());
     }
 
-    const check::CheckResult result = check::RunCheck(root.value_or(std::filesystem::path{}));
-    if (json) {
+    const check::CheckResult result = check::RunCheck(root);
+    if (line.Has("--json")) {
         check::WriteJson(std::cout, result);
     } else {
         check::WriteText(std::cout, result);

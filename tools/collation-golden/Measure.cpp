@@ -16,7 +16,9 @@
 // each other across the whole line.
 
 #include "Collation.h"
+#include "CommandLine.h"
 #include "Encoding.h"
+#include "Identity.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -25,6 +27,7 @@
 #include <iostream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <unicode/uchar.h>
 #include <vector>
 
@@ -516,28 +519,48 @@ int Compare(const char* corpusPath, const char* ranksPath, const char* locale) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "corpus" && argc >= 3 && argc <= 6) {
-        const std::size_t count = argc >= 4 ? std::strtoul(argv[3], nullptr, 10) : 5000;
-        const auto seed =
-            argc >= 5 ? static_cast<unsigned>(std::strtoul(argv[4], nullptr, 10)) : 20240611u;
-        const std::string kind = argc == 6 ? argv[5] : "names";
+    constexpr std::string_view name = "collation-measure";
+    constexpr std::string_view usage =
+        "Usage: collation-measure corpus FILE [COUNT [SEED [names|aimed]]]\n"
+        "       collation-measure compare FILE RANKS [LOCALE]\n"
+        "corpus writes COUNT (5000) generated catalogue lines, Windows-1251, into FILE: names as\n"
+        "collections have them, or lines aimed at hyphens, dashes and accents; compare sorts and\n"
+        "folds FILE's lines with the browser's collator for LOCALE (ru_RU.UTF-8) and measures the\n"
+        "order against RANKS, the ranks Windows gave them (collation-oracle).\n"
+        "\n"
+        "Options:\n"
+        "  -h, --help     Shows this help and ends.\n"
+        "  -v, --version  Shows the program's name and version and ends.\n"
+        "  --             Ends the options, for a FILE whose name starts with \"-\".\n"
+        "\n"
+        "Exit status: 0 written or the same order, 1 otherwise, 2 bad usage.\n";
+    const toolcli::CommandLine line = toolcli::Read(argc, argv, name, identity::Version, usage);
+    if (line.endStatus >= 0) {
+        return line.endStatus;
+    }
+    const std::vector<std::string>& args = line.arguments;
+    const std::string mode = args.empty() ? "" : args[0];
+    if (mode == "corpus" && args.size() >= 2 && args.size() <= 5) {
+        const std::size_t count =
+            args.size() >= 3 ? std::strtoul(args[2].c_str(), nullptr, 10) : 5000;
+        const auto seed = args.size() >= 4
+                              ? static_cast<unsigned>(std::strtoul(args[3].c_str(), nullptr, 10))
+                              : 20240611u;
+        const std::string kind = args.size() == 5 ? args[4] : "names";
         if (kind != "names" && kind != "aimed") {
-            std::cerr << "collation-measure: KIND is names or aimed\n";
-            return 2;
+            return toolcli::BadUsage(name, "KIND is names or aimed");
         }
         Generator generator(seed);
-        std::ofstream out(argv[2], std::ios::binary);
-        for (const Text& line :
+        std::ofstream out(args[1], std::ios::binary);
+        for (const Text& text :
              kind == "aimed" ? generator.AimedLines(count) : generator.Lines(count)) {
-            out << line << '\n';
+            out << text << '\n';
         }
         return out ? 0 : 1;
     }
-    if (mode == "compare" && (argc == 4 || argc == 5)) {
-        return Compare(argv[2], argv[3], argc == 5 ? argv[4] : "ru_RU.UTF-8");
+    if (mode == "compare" && (args.size() == 3 || args.size() == 4)) {
+        return Compare(args[1].c_str(), args[2].c_str(),
+                       args.size() == 4 ? args[3].c_str() : "ru_RU.UTF-8");
     }
-    std::cerr << "Usage: collation-measure corpus FILE [COUNT [SEED [names|aimed]]]\n"
-                 "       collation-measure compare FILE RANKS [LOCALE]\n";
-    return 2;
+    return toolcli::BadUsage(name, "corpus FILE or compare FILE RANKS is needed");
 }

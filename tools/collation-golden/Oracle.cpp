@@ -13,11 +13,15 @@
 // This source is compiled with -fexec-charset=CP1251: its narrow string literals are the bytes
 // a collection holds.
 
+#include "CommandLine.h"
+#include "Identity.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
 #include <string>
+#include <string_view>
 #include <vector>
 #include <windows.h>
 
@@ -581,12 +585,31 @@ LCID ParseLocale(const char* hex) {
 
 int main(int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
+    constexpr std::string_view name = "collation-oracle";
+    constexpr std::string_view usage =
+        "Usage: collation-oracle golden LCID | collation-oracle ranks LCID FILE\n"
+        "Asks CompareStringA(LCID, NORM_IGNORECASE) how it orders and folds catalogue texts:\n"
+        "golden writes the golden table of the collation tests, ranks writes the rank of each\n"
+        "of FILE's lines (Windows-1251). LCID is hexadecimal (419 for Russian). Run it under\n"
+        "wine-run.sh as a user of that locale.\n"
+        "\n"
+        "Options:\n"
+        "  -h, --help     Shows this help and ends.\n"
+        "  -v, --version  Shows the program's name and version and ends.\n"
+        "  --             Ends the options, for a FILE whose name starts with \"-\".\n"
+        "\n"
+        "Exit status: 0 written, 1 failed, 2 bad usage.\n";
+    const toolcli::CommandLine line = toolcli::Read(argc, argv, name, identity::Version, usage);
+    if (line.endStatus >= 0) {
+        return line.endStatus;
+    }
     if (GetACP() != 1251) {
         Fail("the ANSI code page is not 1251: run it with a Cyrillic user locale (wine-run.sh)");
     }
-    const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "golden" && argc == 3) {
-        Locale = ParseLocale(argv[2]);
+    const std::vector<std::string>& args = line.arguments;
+    const std::string mode = args.empty() ? "" : args[0];
+    if (mode == "golden" && args.size() == 2) {
+        Locale = ParseLocale(args[1].c_str());
         const char* wine = WineVersion();
         std::printf(
             "# How CompareStringA(LCID, NORM_IGNORECASE) orders and folds catalogue texts:\n"
@@ -599,12 +622,10 @@ int main(int argc, char** argv) {
         WriteGolden();
         return 0;
     }
-    if (mode == "ranks" && argc == 4) {
-        Locale = ParseLocale(argv[2]);
-        WriteRanks(argv[3]);
+    if (mode == "ranks" && args.size() == 3) {
+        Locale = ParseLocale(args[1].c_str());
+        WriteRanks(args[2].c_str());
         return 0;
     }
-    std::fprintf(stderr,
-                 "Usage: collation-oracle golden LCID | collation-oracle ranks LCID FILE\n");
-    return 2;
+    return toolcli::BadUsage(name, "golden LCID or ranks LCID FILE is needed");
 }

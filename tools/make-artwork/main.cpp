@@ -1,4 +1,6 @@
 #include "Artwork.h"
+#include "CommandLine.h"
+#include "Identity.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,9 +9,24 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace {
+
+constexpr std::string_view Name = "make-artwork";
+constexpr std::string_view Usage =
+    "Usage: make-artwork FOLDER\n"
+    "Draws the window's artwork (at scale 1 and 2), the skin's arrows and the program's icon\n"
+    "(PNG at 48, 64, 128 and 256 pixels, and SVG) into FOLDER, made when it is not there. The\n"
+    "project keeps its output in assets/.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     Shows this help and ends.\n"
+    "  -v, --version  Shows the program's name and version and ends.\n"
+    "  --             Ends the options, for a FOLDER whose name starts with \"-\".\n"
+    "\n"
+    "Exit status: 0 drawn, 1 a file could not be written, 2 bad usage.\n";
 
 bool Save(const QDir& out, const std::string& name, const QImage& picture) {
     const QString path = out.filePath(QString::fromStdString(name));
@@ -23,17 +40,23 @@ bool Save(const QDir& out, const std::string& name, const QImage& picture) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fputs("usage: make-artwork <outdir>\n", stderr);
-        return 2;
+    const toolcli::CommandLine line = toolcli::Read(argc, argv, Name, identity::Version, Usage);
+    if (line.endStatus >= 0) {
+        return line.endStatus;
+    }
+    if (line.arguments.size() != 1) {
+        return toolcli::BadUsage(Name, "one FOLDER is needed");
     }
     // Text is drawn with the font database, which needs an application object but no screen.
+    // Qt reads none of the command line, which has been read above.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    int applicationArgc = 1;
+    QGuiApplication app(applicationArgc, argv);
 
-    const QDir out(QString::fromLocal8Bit(argv[1]));
+    const QString folder = QString::fromLocal8Bit(line.arguments.front().c_str());
+    const QDir out(folder);
     if (!out.mkpath(QStringLiteral("."))) {
-        std::fprintf(stderr, "make-artwork: cannot create %s\n", argv[1]);
+        std::fprintf(stderr, "make-artwork: cannot create %s\n", qPrintable(folder));
         return 1;
     }
     // The window's artwork, and again with twice the pixels each way for a device pixel ratio of
