@@ -175,7 +175,8 @@ std::string FolderOf(const std::vector<std::string>& parts) {
 
 } // namespace
 
-std::string Finder::Resolve(std::string_view path1251, Kind want, bool& found, bool asWritten) {
+std::string Finder::Resolve(std::string_view path1251, Kind want, bool& found, bool asWritten,
+                            const Stop& stop) {
     const std::vector<std::string> parts = Parse(path1251);
     const std::lock_guard lock(mutex_);
     lastError_ = 0;
@@ -198,6 +199,11 @@ std::string Finder::Resolve(std::string_view path1251, Kind want, bool& found, b
     }
     found = want != Kind::File; // the root is a folder
     for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (stop && stop()) {
+            lastError_ = ECANCELED;
+            found = false;
+            return result;
+        }
         const bool last = i + 1 == parts.size();
         bool kindMatches = false;
         const std::optional<std::string> entry =
@@ -233,14 +239,14 @@ bool Finder::IsWanted(medium::Kind kind, Kind want) {
     return false;
 }
 
-std::optional<std::string> Finder::Find(std::string_view path1251, Kind want) {
+std::optional<std::string> Finder::Find(std::string_view path1251, Kind want, const Stop& stop) {
     bool found = false;
-    std::string path = Resolve(path1251, want, found);
+    std::string path = Resolve(path1251, want, found, true, stop);
     return found ? std::optional(std::move(path)) : std::nullopt;
 }
 
-std::optional<std::string> Finder::FindFile(std::string_view path1251) {
-    return Find(path1251, Kind::File);
+std::optional<std::string> Finder::FindFile(std::string_view path1251, const Stop& stop) {
+    return Find(path1251, Kind::File, stop);
 }
 
 std::optional<std::string> Finder::FindFolder(std::string_view path1251) {
@@ -248,7 +254,7 @@ std::optional<std::string> Finder::FindFolder(std::string_view path1251) {
 }
 
 int Finder::Open(std::string_view path1251, std::unique_ptr<medium::File>& file,
-                 std::string& path) {
+                 std::string& path, const Stop& stop) {
     file.reset();
     {
         const std::vector<std::string> parts = Parse(path1251);
@@ -265,7 +271,7 @@ int Finder::Open(std::string_view path1251, std::unique_ptr<medium::File>& file,
         }
     }
     bool found = false;
-    path = Resolve(path1251, Kind::File, found, false);
+    path = Resolve(path1251, Kind::File, found, false, stop);
     if (!found) {
         return lastError_ != 0 ? lastError_ : ENOENT;
     }

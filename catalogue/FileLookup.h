@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -42,8 +43,13 @@ class Finder {
     explicit Finder(medium::Medium& medium, std::chrono::milliseconds listingLife = ListingLife)
         : medium_(medium), listingLife_(listingLife) {}
 
+    // What a lookup asks between its questions to the medium: whether it is still wanted. One that
+    // is not ends with nothing found (and LastError ECANCELED).
+    using Stop = std::function<bool()>;
+
     // The regular file (not a folder) or the folder found for the text: its path on the medium.
-    [[nodiscard]] std::optional<std::string> FindFile(std::string_view path1251);
+    [[nodiscard]] std::optional<std::string> FindFile(std::string_view path1251,
+                                                      const Stop& stop = {});
     [[nodiscard]] std::optional<std::string> FindFolder(std::string_view path1251);
     // The path on the medium the text names, found as far as it goes and as written from there:
     // the best guess when nothing matches.
@@ -52,7 +58,7 @@ class Finder {
     // to the medium, where its folder has not been listed), else the file found. Returns 0 with
     // `file` open and `path` its path on the medium, or the errno: ENOENT for no such file.
     [[nodiscard]] int Open(std::string_view path1251, std::unique_ptr<medium::File>& file,
-                           std::string& path);
+                           std::string& path, const Stop& stop = {});
 
     // The error that stopped the last lookup from reading a folder, when it was not for want of
     // the folder (ENOENT, ENOTDIR): an I/O error, a medium gone. 0 when none.
@@ -72,8 +78,9 @@ class Finder {
     };
     // `asWritten`: ask for the path as written first, where its folder has not been listed.
     [[nodiscard]] std::string Resolve(std::string_view path1251, Kind want, bool& found,
-                                      bool asWritten = true);
-    [[nodiscard]] std::optional<std::string> Find(std::string_view path1251, Kind want);
+                                      bool asWritten = true, const Stop& stop = {});
+    [[nodiscard]] std::optional<std::string> Find(std::string_view path1251, Kind want,
+                                                  const Stop& stop = {});
     [[nodiscard]] const Listing& ListingOf(const std::string& folder);
     [[nodiscard]] bool HasListing(const std::string& folder) const;
     [[nodiscard]] static bool IsWanted(medium::Kind kind, Kind want);

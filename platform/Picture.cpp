@@ -237,7 +237,7 @@ struct Loaded {
 [[nodiscard]] Loaded LoadSource(const PictureSource& source, const PictureRequest& request,
                                 PictureCache* cache, const CancelFlag& cancel) {
     Loaded done;
-    PictureFile found = source.open();
+    PictureFile found = source.open(cancel);
     if (!found.file) {
         if (found.error == 0 || found.error == ENOENT || found.error == ENOTDIR) {
             return done;
@@ -317,7 +317,7 @@ DecodedPicture ReadPictureHeader(const std::filesystem::path& file) {
 PictureSource LocalPictureSource(const std::filesystem::path& file) {
     const std::filesystem::path absolute = std::filesystem::absolute(file);
     auto folder = std::make_shared<medium::FolderMedium>(absolute.parent_path());
-    return {absolute.string(), [folder, absolute] {
+    return {absolute.string(), [folder, absolute](const CancelFlag&) {
                 PictureFile found;
                 found.name = absolute.filename().string();
                 found.shownAs = QString::fromStdString(absolute.string());

@@ -103,10 +103,11 @@ struct PictureFile {
 
 // Where a picture comes from: `key` names it for the cache (the collection's path text of the
 // file, say) and `open` finds and opens its file. `open` runs on the worker, where the medium may
-// be read and may take its time.
+// be read and may take its time; it gives up between its questions to the medium once `cancel`
+// is set.
 struct PictureSource {
     std::string key;
-    std::function<PictureFile()> open;
+    std::function<PictureFile(const CancelFlag& cancel)> open;
     [[nodiscard]] bool Empty() const { return !open; }
 };
 

@@ -228,10 +228,11 @@ void BrowsingSession::DescriptionStep(int item) {
 }
 
 platform::PictureSource BrowsingSession::SourceOf(const std::string& path) const {
-    return {path, [medium = medium_, finder = finder_, path] {
+    return {path, [medium = medium_, finder = finder_, path](const platform::CancelFlag& cancel) {
                 platform::PictureFile found;
                 std::string onMedium;
-                found.error = finder->Open(path, found.file, onMedium);
+                found.error =
+                    finder->Open(path, found.file, onMedium, [&cancel] { return cancel.IsSet(); });
                 found.name = onMedium;
                 found.shownAs = QString::fromStdString((medium->Location() / onMedium).string());
                 return found;
