@@ -15,6 +15,7 @@ packages=(
     qt6-base-private-dev
     dbus dbus-x11 at-spi2-core python3-pyatspi
     convmv
+    libarchive-dev xorriso
 )
 
 missing=()
