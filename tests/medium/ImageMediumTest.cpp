@@ -88,13 +88,15 @@ std::string Describe(medium::Medium& disc, const std::string& path) {
     return out.str();
 }
 
-std::set<std::string> Names(medium::Medium& disc, const std::string& path) {
+// The names of a folder, sorted; a name listed twice is there twice.
+std::vector<std::string> Names(medium::Medium& disc, const std::string& path) {
     std::vector<medium::Entry> entries;
     EXPECT_EQ(disc.List(path, entries), 0) << path;
-    std::set<std::string> names;
+    std::vector<std::string> names;
     for (const medium::Entry& entry : entries) {
-        names.insert(entry.name);
+        names.push_back(entry.name);
     }
+    std::sort(names.begin(), names.end());
     return names;
 }
 
@@ -303,7 +305,7 @@ TEST_F(ImageMediumTest, NamesAsEachNamingSystemKeepsThem) {
         MakeImage(c.options);
         const auto image = OpenImage(Image());
         ASSERT_NE(image, nullptr) << c.what;
-        EXPECT_EQ(Names(*image, ""), (std::set<std::string>{"DB", c.inImage})) << c.what;
+        EXPECT_EQ(Names(*image, ""), (std::vector<std::string>{"DB", c.inImage})) << c.what;
         std::unique_ptr<medium::File> menu;
         ASSERT_EQ(image->Open(c.menu, menu), 0) << c.what;
         EXPECT_EQ(ReadWhole(*menu), "menu") << c.what;
@@ -563,9 +565,9 @@ TEST_F(HostileImageTest, NamesNeverLeadOutOfTheImage) {
         const auto image = OpenImage(Image());
         ASSERT_NE(image, nullptr) << c.what;
         // The two names are left out, and the second of two same names.
-        EXPECT_EQ(Names(*image, "names"), std::set<std::string>{}) << c.what;
+        EXPECT_EQ(Names(*image, "names"), std::vector<std::string>{}) << c.what;
         EXPECT_EQ(Names(*image, ""),
-                  (std::set<std::string>{"A", "dupA", "file.txt", "names", "zbig.bin"}))
+                  (std::vector<std::string>{"A", "dupA", "file.txt", "names", "zbig.bin"}))
             << c.what;
         std::unique_ptr<medium::File> file;
         ASSERT_EQ(image->Open("dupA", file), 0) << c.what;
