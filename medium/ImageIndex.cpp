@@ -119,6 +119,77 @@ std::int64_t Nanoseconds(std::int64_t seconds, long nanoseconds) {
 
 using ArchivePtr = std::unique_ptr<archive, decltype(&archive_read_free)>;
 
+// The Rock Ridge entry that marks a file stored compressed (zisofs): "ZF", its length (16),
+// version 1 and the algorithm "pz", which is the only form libarchive unpacks.
+constexpr std::string_view ZisofsMark{"ZF\x10\x01pz", 6};
+
+// What libarchive reads the image through: blocks read at a position of its own, and a skip
+// that moves the position without reading. libarchive's own reader of a descriptor reads what
+// it is asked to skip up to a whole block, which for an image of small files is nearly every
+// byte; this way only the directories are read. It also tells whether zisofs' mark was among
+// the bytes read: libarchive cannot know of a compressed file but from there.
+class Source {
+  public:
+    Source(int fd, std::int64_t size) : fd_(fd), size_(size), buffer_(ReadBlock) {}
+
+    [[nodiscard]] bool SawZisofs() const { return sawZisofs_; }
+
+    static la_ssize_t Read(archive* reader, void* self, const void** block) {
+        Source& source = *static_cast<Source*>(self);
+        for (;;) {
+            const ssize_t n =
+                ::pread(source.fd_, source.buffer_.data(), source.buffer_.size(), source.at_);
+            if (n >= 0) {
+                source.at_ += n;
+                source.Look(std::string_view(source.buffer_.data(), static_cast<std::size_t>(n)));
+                *block = source.buffer_.data();
+                return n;
+            }
+            if (errno != EINTR) {
+                archive_set_error(reader, errno, "Read error");
+                return -1;
+            }
+        }
+    }
+    static la_int64_t Skip(archive* /*reader*/, void* self, la_int64_t request) {
+        Source& source = *static_cast<Source*>(self);
+        const la_int64_t step = std::clamp<la_int64_t>(request, 0, source.size_ - source.at_);
+        source.at_ += step;
+        source.tail_.clear();
+        return step;
+    }
+    static la_int64_t Seek(archive* /*reader*/, void* self, la_int64_t offset, int whence) {
+        Source& source = *static_cast<Source*>(self);
+        const la_int64_t base =
+            whence == SEEK_SET ? 0 : whence == SEEK_CUR ? source.at_ : source.size_;
+        if (offset < -base || offset > source.size_ - base) {
+            return ARCHIVE_FATAL;
+        }
+        source.at_ = base + offset;
+        source.tail_.clear();
+        return source.at_;
+    }
+
+  private:
+    // The mark may begin at the end of the block before.
+    void Look(std::string_view block) {
+        if (sawZisofs_) {
+            return;
+        }
+        tail_.append(block.substr(0, ZisofsMark.size() - 1));
+        sawZisofs_ = tail_.find(ZisofsMark) != std::string::npos ||
+                     block.find(ZisofsMark) != std::string_view::npos;
+        tail_.assign(block.substr(block.size() - std::min(block.size(), ZisofsMark.size() - 1)));
+    }
+
+    int fd_;
+    std::int64_t size_;
+    std::int64_t at_ = 0;
+    std::vector<char> buffer_;
+    std::string tail_;
+    bool sawZisofs_ = false;
+};
+
 // Why libarchive stopped, as `why` and the errno to return: damage for what it finds wrong with
 // the image, the system's errno for what it could not read.
 int Stopped(archive* reader, std::string& why) {
@@ -134,15 +205,12 @@ int Stopped(archive* reader, std::string& why) {
     return EIO;
 }
 
-// Reads every header of the image at `fd` and hands it to `take`; `rockRidge` tells whether the
-// names were Rock Ridge's. With `plain`, Rock Ridge and Joliet are ignored: the sizes are then
+// Reads every header of the image at `fd` and hands it to `take`; `zisofs` tells whether a file
+// may be stored compressed. With `plain`, Rock Ridge and Joliet are ignored: the sizes are then
 // those of the bytes as stored, whatever Rock Ridge says.
-int ReadHeaders(int fd, bool plain, const std::function<void(Header&&)>& take, bool& rockRidge,
-                std::string& why) {
-    if (::lseek(fd, 0, SEEK_SET) != 0) {
-        why = "Cannot read the disc image";
-        return errno;
-    }
+int ReadHeaders(int fd, std::int64_t size, bool plain, const std::function<void(Header&&)>& take,
+                bool& zisofs, std::string& why) {
+    Source source(fd, size);
     ArchivePtr reader(archive_read_new(), &archive_read_free);
     if (reader == nullptr) {
         return ENOMEM;
@@ -154,14 +222,19 @@ int ReadHeaders(int fd, bool plain, const std::function<void(Header&&)>& take, b
         archive_read_set_format_option(reader.get(), "iso9660", "rockridge", nullptr);
         archive_read_set_format_option(reader.get(), "iso9660", "joliet", nullptr);
     }
-    if (archive_read_open_fd(reader.get(), fd, ReadBlock) != ARCHIVE_OK) {
+    archive_read_set_callback_data(reader.get(), &source);
+    archive_read_set_read_callback(reader.get(), &Source::Read);
+    archive_read_set_skip_callback(reader.get(), &Source::Skip);
+    archive_read_set_seek_callback(reader.get(), &Source::Seek);
+    if (archive_read_open1(reader.get()) != ARCHIVE_OK) {
         return Stopped(reader.get(), why);
     }
     for (;;) {
         archive_entry* entry = nullptr;
         const int result = archive_read_next_header(reader.get(), &entry);
         if (result == ARCHIVE_EOF) {
-            rockRidge = archive_format(reader.get()) == ARCHIVE_FORMAT_ISO9660_ROCKRIDGE;
+            zisofs = archive_format(reader.get()) == ARCHIVE_FORMAT_ISO9660_ROCKRIDGE &&
+                     source.SawZisofs();
             return 0;
         }
         // A warning is damage too: libarchive then leaves a folder unread, or a name it could
@@ -231,19 +304,19 @@ int ImageIndex::Read(int fd, std::int64_t imageSize, std::string& why) {
     }
     const Utf8Names utf8;
     std::vector<Header> headers;
-    bool rockRidge = false;
+    bool zisofs = false;
     int error = ReadHeaders(
-        fd, false, [&headers](Header&& header) { headers.push_back(std::move(header)); },
-        rockRidge, why);
+        fd, imageSize, false, [&headers](Header&& header) { headers.push_back(std::move(header)); },
+        zisofs, why);
     // A Rock Ridge file may be stored compressed (zisofs); libarchive then gives the size of the
     // bytes it would unpack, and it does not say that it unpacks. Read once more without Rock
     // Ridge, the same places hold the stored sizes: where the two differ, the bytes at the place
-    // are not the file's.
+    // are not the file's. Only an image with zisofs' mark in its directories needs this.
     std::unordered_map<std::int64_t, std::int64_t> stored;
-    if (error == 0 && rockRidge) {
+    if (error == 0 && zisofs) {
         bool ignored = false;
         error = ReadHeaders(
-            fd, true,
+            fd, imageSize, true,
             [&stored](Header&& header) {
                 if (header.type == ImageEntry::Type::File && header.hardlink.empty()) {
                     stored.emplace(header.offset, header.size);

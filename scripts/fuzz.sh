@@ -100,7 +100,7 @@ image_seed() {
     local name=$1
     shift
     xorriso -no_rc -hardlinks on -outdev "$dir/seed.iso" -padding 0 -map "$tree" / \
-        -set_filter --zisofs /Data/text.txt -- "$@" >/dev/null
+        -set_filter --zisofs /Data/text.txt -- "$@" >/dev/null 2>&1
     tail -c +32769 "$dir/seed.iso" > "$seeds/image/$name"
     rm -f "$dir/seed.iso"
 }

@@ -246,6 +246,39 @@ TEST_F(ImageMediumTest, AnswersAsTheFolderItWasMadeFrom) {
     EXPECT_EQ(image->Location(), Image());
 }
 
+// The bytes this process has read so far.
+std::int64_t BytesRead() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::int64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") {
+            return value;
+        }
+    }
+    return -1;
+}
+
+TEST_F(ImageMediumTest, OpeningReadsTheDirectoriesAndNoFile) {
+    MakeTree();
+    for (int i = 0; i < 200; ++i) {
+        Write(Tree() / "Data" / "Items" / ("item" + std::to_string(i)) / "pic1.jpg",
+              Bytes(9'000, 10 + i));
+    }
+    MakeImage();
+    // A folder's directory takes a sector of 2 KiB; the volume descriptors, the path tables and
+    // a block read ahead come to less than 256 KiB.
+    std::int64_t folders = 1;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(Tree())) {
+        folders += entry.is_directory() && !entry.is_symlink();
+    }
+    const std::int64_t before = BytesRead();
+    const auto image = OpenImage(Image());
+    const std::int64_t read = BytesRead() - before;
+    ASSERT_NE(image, nullptr);
+    EXPECT_LE(read, folders * 2048 + 256 * 1024) << "of " << fs::file_size(Image());
+}
+
 TEST_F(ImageMediumTest, ReadsAtAnyPlaceAsAFileInAFolder) {
     MakeTree();
     MakeImage();
