@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <locale.h>
@@ -369,7 +367,7 @@ int ImageIndex::Read(int fd, std::int64_t imageSize, std::string& why) {
                          .offset = header.offset,
                          .modified = header.modified,
                          .target = std::move(header.target)};
-        if (!header.hardlink.empty()) {
+        if (entry.type == ImageEntry::Type::File && !header.hardlink.empty()) {
             // A second name of a file: the first one's bytes.
             const auto original = byPath.find(header.hardlink);
             if (original == byPath.end() ||
@@ -379,6 +377,7 @@ int ImageIndex::Read(int fd, std::int64_t imageSize, std::string& why) {
             }
             entry.size = entries_[original->second].size;
             entry.offset = entries_[original->second].offset;
+            entry.compressed = entries_[original->second].compressed;
         } else if (entry.type == ImageEntry::Type::File && entry.size > 0) {
             const auto plain = stored.find(entry.offset);
             entry.compressed = plain != stored.end() && plain->second != entry.size;

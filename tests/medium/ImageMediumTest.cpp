@@ -347,14 +347,17 @@ TEST_F(ImageMediumTest, NamesAsEachNamingSystemKeepsThem) {
 
 TEST_F(ImageMediumTest, CompressedFilesAreListedButNotOpened) {
     Write(Tree() / "text.txt", std::string(200'000, 'x'));
+    fs::create_hard_link(Tree() / "text.txt", Tree() / "text-again.txt");
     Write(Tree() / "tiny.txt", "tiny");
-    MakeImage({}, {"-set_filter_r", "--zisofs", "/", "--"});
+    MakeImage({"-hardlinks", "on"}, {"-set_filter_r", "--zisofs", "/", "--"});
     const auto image = OpenImage(Image());
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->Status("text.txt"), Kind::File);
     std::unique_ptr<medium::File> file;
-    EXPECT_EQ(image->Open("text.txt", file), ENOTSUP);
-    EXPECT_EQ(file, nullptr);
+    for (const char* name : {"text.txt", "text-again.txt"}) {
+        EXPECT_EQ(image->Status(name), Kind::File) << name;
+        EXPECT_EQ(image->Open(name, file), ENOTSUP) << name;
+        EXPECT_EQ(file, nullptr);
+    }
     // xorriso stores what does not shrink as it is: that reads.
     ASSERT_EQ(image->Open("tiny.txt", file), 0);
     EXPECT_EQ(ReadWhole(*file), "tiny");
