@@ -35,10 +35,12 @@ std::uint64_t Le32(const unsigned char* p) {
 
 std::uint64_t Le16(const unsigned char* p) { return std::uint64_t{p[0]} | std::uint64_t{p[1]} << 8; }
 
-// Whether the image is ISO 9660 at all, and not cut short: the volume it declares lies within it.
-// Checked before libarchive reads it, as libarchive sizes its buffers by the directories' sizes,
-// which only the declared volume bounds; so a few kilobytes can never make it allocate gigabytes.
+// Whether the image is ISO 9660 at all, and not cut short: the volume it declares, and the root
+// folder of each naming system, lie within it. Checked before libarchive reads it, as libarchive
+// sizes its buffers by the directories' sizes, which only the declared volume bounds (and the
+// root's not even that); so a few kilobytes can never make it allocate gigabytes.
 int CheckVolume(int fd, std::int64_t imageSize, std::string& why) {
+    const auto reach = static_cast<std::uint64_t>(imageSize + MissingTailAllowed);
     bool iso = false;
     bool udf = false;
     unsigned char descriptor[SectorSize];
@@ -49,13 +51,13 @@ int CheckVolume(int fd, std::int64_t imageSize, std::string& why) {
         const std::string_view id(reinterpret_cast<const char*>(descriptor) + 1, 5);
         if (id == "CD001" && (i == 0 || iso)) {
             iso = true;
-            // The primary and the supplementary (Joliet) descriptors each declare a volume size.
-            if (descriptor[0] == 1 || descriptor[0] == 2) {
-                const std::uint64_t declared = Le32(descriptor + 80) * Le16(descriptor + 128);
-                if (declared > static_cast<std::uint64_t>(imageSize + MissingTailAllowed)) {
-                    why = "The disc image is cut short";
-                    return EIO;
-                }
+            // The primary and the supplementary (Joliet) descriptors each declare a volume size
+            // and hold the record of a root folder: its sector at 158, its size at 166.
+            if ((descriptor[0] == 1 || descriptor[0] == 2) &&
+                (Le32(descriptor + 80) * Le16(descriptor + 128) > reach ||
+                 Le32(descriptor + 158) * SectorSize + Le32(descriptor + 166) > reach)) {
+                why = "The disc image is cut short";
+                return EIO;
             }
             if (descriptor[0] == 255) {
                 break;

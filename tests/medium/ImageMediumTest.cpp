@@ -528,6 +528,13 @@ TEST_F(HostileImageTest, DamagedImagesAreRefusedWithAMessage) {
              return bad;
          },
          EIO, "damaged"},
+        {"a root folder claiming 4 GB",
+         [&good] {
+             std::string bad = good;
+             PutBothEndian(bad, Primary + 156 + 10, 0xFFFF'FFFF);
+             return bad;
+         },
+         EIO, "cut short"},
         {"a file claiming 4 GB",
          [&good, file] {
              std::string bad = good;
