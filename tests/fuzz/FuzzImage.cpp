@@ -28,9 +28,9 @@ constexpr int MaxNames = 4000;
 struct Scratch {
     fs::path image = fuzz::ScratchFolder() / "image.iso";
     fs::path cache = [] {
-        const fs::path cache = fuzz::ScratchFolder() / "cache";
-        ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
-        return cache;
+        const fs::path folder = fuzz::ScratchFolder() / "cache";
+        ::setenv("XDG_CACHE_HOME", folder.c_str(), 1);
+        return folder;
     }();
 };
 
