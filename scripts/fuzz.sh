@@ -4,14 +4,14 @@
 # failed check of a target fails the run; the input that did it is saved as
 # build-fuzz/findings/<target>-*.
 #   scripts/fuzz.sh [SECONDS [TARGET...]]   each fuzzer runs SECONDS, 60 unless given;
-#                                           TARGET is catalogue or jpeg, both unless given
+#                                           TARGET is catalogue, jpeg or image, all unless given
 # Corpora grow in build-fuzz/corpus/<target>/ from one run to the next. Every run also replays
 # tests/fuzz/regressions/<target>/, where the inputs of past findings are kept.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 shift || true
-targets=(catalogue jpeg)
+targets=(catalogue jpeg image)
 [ $# -eq 0 ] || targets=("$@")
 dir=build-fuzz
 scripts/install-deps.sh
@@ -20,7 +20,7 @@ CC=clang CXX=clang++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCB
     -DCB_BENCHMARKS=OFF >/dev/null
 # Exported before the build too: the build may run the instrumented sample generator.
 source scripts/sanitizer-env.sh
-cmake --build "$dir" -j2 --target fuzz_catalogue fuzz_jpeg make-jpeg-seeds
+cmake --build "$dir" -j2 --target fuzz_catalogue fuzz_jpeg fuzz_image make-jpeg-seeds
 
 # The sample collection of another build does as well as one made here; CI has build/'s.
 collection=""
@@ -36,7 +36,7 @@ if [ -z "$collection" ]; then
 fi
 seeds="$dir/seeds"
 rm -rf "$seeds"
-mkdir -p "$seeds/catalogue" "$seeds/jpeg" "$dir/findings"
+mkdir -p "$seeds/catalogue" "$seeds/jpeg" "$seeds/image" "$dir/findings"
 
 # fuzz_catalogue's input: the eight DB files in load order, separated as FuzzCatalogue.cpp says,
 # then optionally a locale name. The catalogue files are cut to their first lines: each item
@@ -78,8 +78,38 @@ while IFS= read -r -d '' file; do
 done < <(find "$collection/Data" -name '*.jpg' -size -65k -printf '%s %p\0' | sort -zn |
          sed -z 's/^[0-9]* //')
 
+# fuzz_image's seeds: small images of a small collection as xorriso makes them: Rock Ridge names
+# (UTF-8 and Windows-1251 bytes) with links, a pipe, hard links and a compressed file; Joliet
+# names; plain ISO 9660 names. Each without its system area, as FuzzImage.cpp takes them.
+tree="$dir/image-tree"
+rm -rf "$tree"
+gonki=$(printf '\xc3\xee\xed\xea\xe8')
+mkdir -p "$tree/DB" "$tree/Data/Soft/Программа" "$tree/Data/Soft/$gonki" "$tree/Data/Deep/a/b"
+printf 'Soft\r\n' > "$tree/DB/Menu.mob"
+ln "$tree/DB/Menu.mob" "$tree/DB/Menu-again.mob"
+printf 'picture' > "$tree/Data/Soft/Программа/foto.jpg"
+printf 'pic' > "$tree/Data/Soft/$gonki/pic1.jpg"
+printf 'leaf' > "$tree/Data/Deep/a/b/leaf.txt"
+head -c 20000 /dev/zero | tr '\0' x > "$tree/Data/text.txt"
+: > "$tree/Data/empty"
+ln -s Soft "$tree/Data/link"
+ln -s ../.. "$tree/Data/Soft/up"
+ln -s nowhere "$tree/Data/dangling"
+mkfifo "$tree/Data/pipe"
+image_seed() {
+    local name=$1
+    shift
+    xorriso -no_rc -hardlinks on -outdev "$dir/seed.iso" -padding 0 -map "$tree" / \
+        -set_filter --zisofs /Data/text.txt -- "$@" >/dev/null 2>&1
+    tail -c +32769 "$dir/seed.iso" > "$seeds/image/$name"
+    rm -f "$dir/seed.iso"
+}
+image_seed rock-ridge
+image_seed joliet -rockridge off -joliet on
+image_seed plain -rockridge off
+
 # The fuzzers run side by side, one a core.
-declare -A max_len=([catalogue]=8192 [jpeg]=65536)
+declare -A max_len=([catalogue]=8192 [jpeg]=65536 [image]=131072)
 declare -A pids
 for target in "${targets[@]}"; do
     corpus="$dir/corpus/$target"

@@ -16,6 +16,7 @@ packages=(
     dbus dbus-x11 at-spi2-core python3-pyatspi xdg-utils
     convmv lintian
     fuse3 libfuse3-dev
+    libarchive-dev xorriso
 )
 
 missing=()
