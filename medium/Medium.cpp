@@ -13,6 +13,7 @@ bool IsAnswer(int error) {
     case EISDIR:
     case EACCES:
     case EPERM:
+    case ENOTSUP: // a file stored in a way that cannot be read (compressed in a disc image)
         return true;
     default:
         return false;

@@ -7,6 +7,7 @@
 #include "ShownText.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -16,21 +17,27 @@ namespace {
 // How often a medium that cannot be read is looked for again.
 constexpr std::chrono::milliseconds ProbeEvery{1000};
 
-// Whether the collection can be read: its root listed and its DB folder in it. 0 or the errno.
-[[nodiscard]] int ProbeMedium(medium::Medium& medium) {
+// Whether the collection can be read: its root listed, its DB folder in it, and a file of it
+// opened (a disc image answers listings from its index, and only opening tells that the image
+// file is still there). 0 or the errno.
+[[nodiscard]] int ProbeMedium(catalogue::Finder& finder) {
+    medium::Medium& medium = finder.Medium();
     std::vector<medium::Entry> entries;
-    const int error = medium.List("", entries);
-    if (error != 0) {
+    if (const int error = medium.List("", entries); error != 0) {
         return error;
     }
-    for (const medium::Entry& entry : entries) {
-        if (entry.kind == medium::Kind::Folder && entry.name.size() == 2 &&
-            (entry.name[0] == 'D' || entry.name[0] == 'd') &&
-            (entry.name[1] == 'B' || entry.name[1] == 'b')) {
-            return 0;
-        }
+    const bool hasDb = std::any_of(entries.begin(), entries.end(), [](const medium::Entry& entry) {
+        return entry.kind == medium::Kind::Folder && entry.name.size() == 2 &&
+               (entry.name[0] == 'D' || entry.name[0] == 'd') &&
+               (entry.name[1] == 'B' || entry.name[1] == 'b');
+    });
+    if (!hasDb) {
+        return ENOENT; // an empty mount point: the disc is out of its drive
     }
-    return ENOENT; // an empty mount point: the disc is out of its drive
+    std::unique_ptr<medium::File> file;
+    std::string path;
+    const int error = finder.Open(catalogue::MenuFile, file, path);
+    return medium::IsAnswer(error) ? 0 : error;
 }
 
 QString Reason(int error) {
@@ -495,7 +502,7 @@ void BrowsingSession::Probe() {
         return;
     }
     probing_ = true;
-    head_->Start([medium = medium_](const platform::CancelFlag&) { return ProbeMedium(*medium); },
+    head_->Start([finder = finder_](const platform::CancelFlag&) { return ProbeMedium(*finder); },
                  [this](int error) {
                      probing_ = false;
                      probedAt_ = std::chrono::steady_clock::now();
