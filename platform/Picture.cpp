@@ -328,6 +328,10 @@ PictureSource LocalPictureSource(const std::filesystem::path& file) {
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
+    prefetchTimer_ = new QTimer(this);
+    prefetchTimer_->setSingleShot(true);
+    prefetchTimer_->setInterval(SettleMs);
+    connect(prefetchTimer_, &QTimer::timeout, this, &TImage::StartPrefetch);
 }
 
 TImage::~TImage() {
@@ -366,7 +370,7 @@ void TImage::LoadFrom(PictureSource source) {
             Show(std::move(*hit), Request());
             Shown(true);
             emit LoadFinished(LoadOutcome::Shown, {});
-            StartPrefetch();
+            prefetchTimer_->start();
             return;
         }
     }
@@ -393,8 +397,8 @@ void TImage::StartDecode(bool report) {
             if (report || done.outcome == LoadOutcome::Shown) {
                 emit LoadFinished(done.outcome, done.picture.error);
             }
-            // The neighbours come last, after whatever the outcome made the listeners ask for.
-            StartPrefetch();
+            // The neighbours come once the picture has settled.
+            prefetchTimer_->start();
         },
         priority_);
 }
@@ -459,8 +463,12 @@ void TImage::Prefetch(std::vector<PictureSource> sources) {
     CancelPrefetch();
     prefetch_ = std::move(sources);
     if (!Loading()) {
-        StartPrefetch();
+        prefetchTimer_->start();
     }
+}
+
+bool TImage::PrefetchPending() const {
+    return prefetchTimer_->isActive() && !prefetch_.empty();
 }
 
 void TImage::StartPrefetch() {
@@ -487,6 +495,7 @@ void TImage::StartPrefetch() {
 }
 
 void TImage::CancelPrefetch() {
+    prefetchTimer_->stop();
     for (const std::shared_ptr<CancelFlag>& flag : prefetching_) {
         flag->Set();
     }

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
@@ -93,6 +94,11 @@ struct DecodedPicture {
                                                const CancelFlag* cancel = nullptr);
 [[nodiscard]] DecodedPicture ReadPictureHeader(const std::filesystem::path& file);
 
+// How long the picture asked for last must stay the one wanted before the pictures that may be
+// wanted next are read: a key held down asks for a new one sooner, and on a disc a read begun is
+// a seek the next selection would have to wait for.
+inline constexpr int SettleMs = 300;
+
 // A picture file opened for a load.
 struct PictureFile {
     std::unique_ptr<medium::File> file; // null when there is no such file or it cannot be opened
@@ -157,12 +163,15 @@ class TImage : public QWidget {
     // Keeps up to `bytes` of decoded pictures for a second showing, and lets Prefetch fill them.
     void SetCacheBytes(qint64 bytes);
     // Decodes the pictures of `sources` for the present settings into the cache, in the
-    // background, once the picture being loaded is shown; replaces the ones asked for before.
+    // background, once the picture being loaded has been shown for SettleMs; replaces the ones
+    // asked for before.
     // Their files are looked for only then, so that a selection moving on before it settles looks
     // up no files of neighbours. Failures stay silent: a file is reported when it is loaded.
     void Prefetch(std::vector<PictureSource> sources);
     // The worker the control's work goes to; null before the first load.
     [[nodiscard]] const Worker* DecodeWorker() const { return worker_; }
+    // Pictures asked for by Prefetch wait for the shown one to settle.
+    [[nodiscard]] bool PrefetchPending() const;
 
     void SetCenter(bool on);
     void SetProportional(bool on);
@@ -220,6 +229,7 @@ class TImage : public QWidget {
     std::unique_ptr<Lane> lane_;
     std::shared_ptr<PictureCache> cache_; // shared with the jobs on their way
     std::vector<PictureSource> prefetch_;
+    QTimer* prefetchTimer_ = nullptr;
     std::vector<std::shared_ptr<CancelFlag>> prefetching_;
 };
 

@@ -60,6 +60,9 @@ BrowsingSession::BrowsingSession(std::shared_ptr<medium::Medium> medium, QObject
     connect(&list_, &platform::ListModel::TopLeftChanged, this, &BrowsingSession::TopLeftChanged);
     probeTimer_.setInterval(ProbeEvery);
     connect(&probeTimer_, &QTimer::timeout, this, &BrowsingSession::Probe);
+    settled_.setSingleShot(true);
+    settled_.setInterval(platform::SettleMs);
+    connect(&settled_, &QTimer::timeout, this, &BrowsingSession::Settled);
     // The collation of the environment's locale takes a while to build from its rules: it is
     // built beside the window, and kept on the worker for the load that follows it there.
     head_->Start(
@@ -274,6 +277,7 @@ void BrowsingSession::ShowSelectedItem() {
     if (preview != lastPreviewPath_) {
         lastPreviewPath_ = preview;
         placeholderWanted_ = info.ShowsPlaceholder;
+        settled_.start();
         emit PreviewWanted(SourceOf(preview), NeighboursOf(item));
         if (info.DescriptionWithPicture) {
             DescriptionStep(item);
@@ -296,7 +300,8 @@ void BrowsingSession::PreviewLoaded(platform::LoadOutcome outcome, const QString
     case LoadOutcome::Shown:
         break;
     case LoadOutcome::Missing:
-        Suspect(); // a disc taken out of its drive leaves an empty folder where it was
+        // A disc taken out of its drive leaves an empty folder where it was.
+        probeDue_ = true;
         break;
     case LoadOutcome::Failed:
         Report(message);
@@ -305,8 +310,18 @@ void BrowsingSession::PreviewLoaded(platform::LoadOutcome outcome, const QString
         ReadFailed(message);
         break;
     }
-    if (outcome == LoadOutcome::Shown || outcome == LoadOutcome::Missing) {
-        // The hand over the preview is known before the pointer comes.
+    // The hand over the preview is known before the pointer comes.
+    fullCheckDue_ = outcome == LoadOutcome::Shown || outcome == LoadOutcome::Missing;
+    if (!settled_.isActive()) {
+        Settled();
+    }
+}
+
+void BrowsingSession::Settled() {
+    if (std::exchange(probeDue_, false)) {
+        Suspect();
+    }
+    if (std::exchange(fullCheckDue_, false)) {
         UpdateFullPicturePath();
         if (!KnowsFullPicture()) {
             CheckFullPicture(false);

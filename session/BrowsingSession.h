@@ -99,6 +99,8 @@ class BrowsingSession : public QObject {
     [[nodiscard]] QString CurrentItemName() const;
     // The catalogue is on screen (the start-up routine has run).
     [[nodiscard]] bool Started() const { return shown_; }
+    // No reading of the medium under way or waiting for the selection to settle.
+    [[nodiscard]] bool Idle() const { return head_->Idle() && !settled_.isActive(); }
     // The collection can be read now, as far as the session knows.
     [[nodiscard]] bool Readable() const { return state_ != State::Unreadable; }
 
@@ -158,6 +160,7 @@ class BrowsingSession : public QObject {
     void Report(const QString& message);
     void ReadFailed(const QString& message);
     void Suspect();
+    void Settled();
     void Probe();
     void MediumAnswered(int error);
     [[nodiscard]] QString Where() const;
@@ -185,6 +188,11 @@ class BrowsingSession : public QObject {
     bool loaded_ = false;  // the catalogue has been read
     bool started_ = false; // the window has been shown
     bool shown_ = false;   // the start-up routine has run
+    // What waits for the selection to settle: the full-size picture's check and a look at the
+    // medium after a missing preview. On a disc each is a seek the next selection would wait for.
+    QTimer settled_;
+    bool fullCheckDue_ = false;
+    bool probeDue_ = false;
     bool probing_ = false;
     std::chrono::steady_clock::time_point probedAt_;
     QString readFailure_; // a file that could not be read, told once the medium is known to be there

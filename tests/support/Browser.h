@@ -107,14 +107,15 @@ struct TestBrowser {
         return QTest::qWaitFor(
             [this] {
                 return !Preview()->Loading() && !ViewerPicture()->Loading() &&
-                       form.Session().Head().Idle();
+                       !Preview()->PrefetchPending() && form.Session().Idle();
             },
             timeoutMs);
     }
     // Waits until every job of the medium's worker, prefetches included, has come back or been
     // dropped.
     [[nodiscard]] bool WorkerIdle(int timeoutMs = 30000) const {
-        return QTest::qWaitFor([this] { return form.Session().Head().Idle(); }, timeoutMs);
+        return QTest::qWaitFor(
+            [this] { return !Preview()->PrefetchPending() && form.Session().Idle(); }, timeoutMs);
     }
     // The screen's device pixel ratio: 1, or the QT_SCALE_FACTOR of the runs on a screen of
     // ratio 2.
