@@ -21,8 +21,13 @@ struct StartOptions {
     QString message;
 };
 
-// `arguments` as in argv, the program's own path first.
+// `arguments` as in argv, the program's own path first. Its texts are in the user's language
+// once the application object has its translations (InstallTranslations).
 [[nodiscard]] StartOptions ParseCommandLine(const QStringList& arguments);
+
+// `text` as a line for standard error: led by the program's name, and one line whatever a
+// folder's name in it holds.
+[[nodiscard]] QString OneLine(QString text);
 
 // Makes `folder` the working folder, so that every relative path of the collection holds as if
 // the program had been started there. Returns the one-line message for standard error when it
