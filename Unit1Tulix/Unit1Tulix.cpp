@@ -366,9 +366,13 @@ void TForm1::showEvent(QShowEvent* event) {
     if (!started_) {
         started_ = true;
         QTimer::singleShot(0, this, [this] { platform::Guarded([this] { FormActivate(); }); });
+        // Where the platform lets a program ask for it, the new window takes the keyboard at once.
+        // Only the first showing asks: a later one is a restore from minimised (on Wayland also a
+        // compositor's configure after the minimise, which Qt takes for one), and asking then
+        // undoes the user's minimise where the compositor grants it (KWin) or brings up a
+        // "ready" notice where it does not (GNOME Shell).
+        activateWindow();
     }
-    // Where the platform lets a program ask for it, the new window takes the keyboard at once.
-    activateWindow();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QMargins>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -11,7 +13,8 @@ class TImage;
 }
 
 // The picture viewer: an item's full-size picture at its own size, opened modally from the main
-// window. The picture is scrollable when it is larger than the screen.
+// window. It is always wholly on the main window's screen, title bar included; the picture is
+// scrollable when it is larger than that.
 class TForm2 : public QDialog {
     Q_OBJECT
   public:
@@ -21,7 +24,8 @@ class TForm2 : public QDialog {
     // picture path at the moment the viewer is shown.
     void SetPathSource(std::function<std::string()> source) { pathSource_ = std::move(source); }
 
-    // Shows the viewer at the screen's top-left corner and returns when the user closes it.
+    // Shows the viewer, sized for the picture it is going to show, at the top-left corner of the
+    // main window's screen, and returns when the user closes it.
     void ShowModal();
 
     // Starts loading the picture named by the path source (its header at once, the pixels in the
@@ -35,8 +39,14 @@ class TForm2 : public QDialog {
     void hideEvent(QHideEvent* event) override;
 
   private:
+    [[nodiscard]] std::filesystem::path PictureFile() const;
+    // Sizes and places the window for a picture of `picture` pixels within the available area of
+    // the main window's screen.
+    void Fit(QSize picture);
     void FitToPicture();
 
     QScrollArea* scroll_ = nullptr;
     std::function<std::string()> pathSource_;
+    // The frame the window system put around the viewer when it was last shown; none before.
+    QMargins frame_;
 };
