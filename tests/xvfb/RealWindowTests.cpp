@@ -361,6 +361,16 @@ void RealWindowTests::minimiseGoesThroughTheCompositor() {
     if (!Wayland()) {
         QSKIP("A bare X server has no window manager to minimise the window");
     }
+    // The window has the keyboard, as when a user minimises it. Qt asks the compositor to activate
+    // the window whenever the keyboard focus moves into it (here at the click); each such request
+    // is answered and used before the minimise.
+    FocusMain();
+    const auto activationsSettled = [this] {
+        const QString log = ProtocolLog();
+        return log.count(QRegularExpression(QStringLiteral(R"(\.get_activation_token\()"))) ==
+               log.count(QRegularExpression(QStringLiteral(R"(xdg_activation_v1@\d+\.activate\()")));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(activationsSettled(), 5000);
     desktop_->Click(at_ + QPoint(1 + 748 + 15, 1 + 17)); // the minimise glyph
     // Sway keeps no minimised windows; what matters is that the compositor was asked...
     const QString minimise = QStringLiteral(".set_minimized()");
@@ -383,8 +393,7 @@ void RealWindowTests::minimiseGoesThroughTheCompositor() {
     const qsizetype minimised = ProtocolLog().indexOf(minimise);
     QTRY_VERIFY_WITH_TIMEOUT(acknowledgedSince(minimised), 5000);
     const QString after = ProtocolLog().mid(minimised);
-    QVERIFY2(!after.contains(QStringLiteral("xdg_activation")),
-             qPrintable(after.section(QStringLiteral("xdg_activation"), 0, 0).right(400)));
+    QVERIFY2(!after.contains(QStringLiteral("xdg_activation")), qPrintable(after.left(3000)));
 }
 
 void RealWindowTests::headerDragsTheWindowAndCloseEndsTheProgram() {
