@@ -54,8 +54,7 @@ int main(int argc, char** argv) {
     // that is not there or holds no collection are answered without a display and without a
     // window, in the user's language, by an application object that needs no display.
     int consoleArgc = 1;
-    std::optional<QCoreApplication> console;
-    console.emplace(consoleArgc, argv);
+    std::optional<QCoreApplication> console(std::in_place, consoleArgc, argv);
     app::InstallTranslations(*console);
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
