@@ -387,9 +387,9 @@ void TForm1::ConnectSession() {
     });
     // Shown once the hand-over that asked for it is done: the viewer is modal.
     connect(session, &BrowsingSession::ViewerWanted, this,
-            [this](const platform::PictureSource& source) {
-                QTimer::singleShot(0, this, [this, source] {
-                    platform::Guarded([this, &source] { ShowViewer(source); });
+            [this](const platform::PictureSource& source, QSize picture) {
+                QTimer::singleShot(0, this, [this, source, picture] {
+                    platform::Guarded([this, &source, picture] { ShowViewer(source, picture); });
                 });
             });
     connect(session, &BrowsingSession::FolderWanted, this,
@@ -433,9 +433,13 @@ void TForm1::showEvent(QShowEvent* event) {
     if (!started_) {
         started_ = true;
         QTimer::singleShot(0, this, [this] { platform::Guarded([this] { session_->Start(); }); });
+        // Where the platform lets a program ask for it, the new window takes the keyboard at once.
+        // Only the first showing asks: a later one is a restore from minimised (on Wayland also a
+        // compositor's configure after the minimise, which Qt takes for one), and asking then
+        // undoes the user's minimise where the compositor grants it (KWin) or brings up a
+        // "ready" notice where it does not (GNOME Shell).
+        activateWindow();
     }
-    // Where the platform lets a program ask for it, the new window takes the keyboard at once.
-    activateWindow();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -770,9 +774,9 @@ void TForm1::ShowDescription(const QString& caption, const QString& hint) {
     LabelAbout->SetHint(hint);
 }
 
-void TForm1::ShowViewer(const platform::PictureSource& source) {
+void TForm1::ShowViewer(const platform::PictureSource& source, QSize picture) {
     if (viewer_ != nullptr) {
-        viewer_->ShowModal(source);
+        viewer_->ShowModal(source, picture);
     }
 }
 

@@ -83,7 +83,7 @@ class TForm1 : public QWidget {
                      const std::vector<platform::PictureSource>& neighbours);
     void ShowPreviewVisibility(bool picture, bool placeholder);
     void ShowDescription(const QString& caption, const QString& hint);
-    void ShowViewer(const platform::PictureSource& source);
+    void ShowViewer(const platform::PictureSource& source, QSize picture);
 
     // The user's input.
     void MenuMouseDown(int section);

@@ -10,6 +10,27 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+
+// Room for what a window system adds to a window and does not tell: a window manager's frame
+// before the window's first showing, and on Wayland the title bar and borders of decorations the
+// compositor draws itself, and the panels, of which a client is never told (its screens' available
+// geometry is the whole output).
+constexpr QMargins UntoldSurround(16, 96, 16, 16);
+
+bool Wayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+QMargins Larger(const QMargins& a, const QMargins& b) {
+    return {qMax(a.left(), b.left()), qMax(a.top(), b.top()), qMax(a.right(), b.right()),
+            qMax(a.bottom(), b.bottom())};
+}
+
+} // namespace
 
 TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     platform::SetAccessibleRole(this, QAccessible::Dialog);
@@ -20,6 +41,11 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     scroll_ = new QScrollArea(this);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(false);
+    // The picture fills whatever size the window gets, its own or the one the window system gives
+    // a window too large for the screen.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll_);
     Image1 = new platform::TImage;
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->SetAutoSize(true);
@@ -28,17 +54,14 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     platform::SetAccessibleRole(Image1, QAccessible::Graphic);
     platform::SetAccessibleChildren(this, {Image1});
     // The window takes the picture's size once it is decoded; a picture that fails to decode
-    // leaves the one shown before.
+    // leaves the one shown before, and the window takes that one's size again.
     connect(Image1, &platform::TImage::LoadFinished, this,
             [this](platform::LoadOutcome outcome, const QString& message) {
                 unsetCursor();
-                if (outcome == platform::LoadOutcome::Shown) {
-                    FitToPicture();
-                }
+                FitToPicture();
                 emit PictureLoaded(outcome, message);
             });
     resize(176, 192);
-    scroll_->setGeometry(rect());
 }
 
 void TForm2::SetWorker(platform::Worker* worker, int priority) {
@@ -49,9 +72,12 @@ void TForm2::SetPictureName(std::function<QString()> name) {
     platform::SetAccessibleNameSource(Image1, std::move(name));
 }
 
-void TForm2::ShowModal(platform::PictureSource source) {
+void TForm2::ShowModal(platform::PictureSource source, QSize picture) {
     source_ = std::move(source);
-    move(0, 0);
+    // Sized and placed before it shows: a compositor places a window by the size it first shows
+    // with, and where the window grows later is its own choice. A picture whose header could not
+    // be read keeps the one shown before, and the load reports the failure.
+    Fit(picture.isValid() && !picture.isEmpty() ? picture : Image1->PictureSize());
     exec();
 }
 
@@ -80,21 +106,50 @@ void TForm2::FormActivate() {
     }
 }
 
-void TForm2::FitToPicture() {
-    const QSize picture = Image1->PictureSize();
-    Image1->resize(picture);
-    QSize client = picture;
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect available = screen->availableGeometry();
-        const QSize frame = frameGeometry().size() - geometry().size();
-        client = client.boundedTo(available.size() - frame);
+void TForm2::Fit(QSize picture) {
+    const QWidget* main = parentWidget() != nullptr ? parentWidget()->window() : this;
+    const QScreen* screen = main->screen();
+    if (screen == nullptr) {
+        return;
     }
-    // Fixed rather than resized: the window follows its picture, not the user's sizing, and a
-    // Wayland compositor's configure that crosses this change (still carrying the size the window
-    // was first shown at) cannot shrink it back.
-    setFixedSize(client);
-    scroll_->setGeometry(0, 0, client.width(), client.height());
+    const QRect area = screen->availableGeometry();
+    if (isVisible() && windowHandle() != nullptr && !windowHandle()->frameMargins().isNull()) {
+        frame_ = windowHandle()->frameMargins();
+    }
+    const QMargins surround =
+        frame_.isNull() || Wayland() ? Larger(frame_, UntoldSurround) : frame_;
+    const QSize room = area.marginsRemoved(surround).size();
+    const bool fits = picture.width() <= room.width() && picture.height() <= room.height();
+    // A window already up and maximised is left as the window system made it.
+    if (picture.isEmpty() || (!fits && isVisible() && isMaximized())) {
+        return;
+    }
+    if (fits) {
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+        // Fixed rather than resized: the window follows its picture, not the user's sizing, and
+        // a Wayland compositor's configure that crosses this change (still carrying the size the
+        // window was first shown at) cannot shrink it back.
+        setFixedSize(picture);
+    } else {
+        // Too large to show whole. Maximised, the window takes what the window system can show,
+        // its frame and panels counted; where nothing maximises it (an X server without a window
+        // manager, sway) it keeps the room estimated here. Never larger than its picture.
+        setMinimumSize(picture.boundedTo(room / 2));
+        setMaximumSize(picture);
+        resize(picture.boundedTo(room));
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+    // The frame's top-left corner; where the window system places windows itself (Wayland), its
+    // own choice.
+    move(area.topLeft());
+}
+
+void TForm2::FitToPicture() {
+    if (!Image1->HasPicture()) {
+        return;
+    }
+    Image1->resize(Image1->PictureSize());
+    Fit(Image1->PictureSize());
     scroll_->horizontalScrollBar()->setValue(0);
     scroll_->verticalScrollBar()->setValue(0);
-    move(0, 0);
 }

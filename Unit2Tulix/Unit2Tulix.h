@@ -3,6 +3,7 @@
 #include "Picture.h"
 
 #include <QDialog>
+#include <QMargins>
 #include <functional>
 
 class QScrollArea;
@@ -13,8 +14,9 @@ class Worker;
 } // namespace platform
 
 // The picture viewer: an item's full-size picture at its own size, opened modally from the main
-// window. The picture is scrollable when it is larger than the screen. Its picture control is
-// named "Image1", as the design names it.
+// window. It is always wholly on the main window's screen, title bar included; the picture is
+// scrollable when it is larger than that. Its picture control is named "Image1", as the design
+// names it.
 class TForm2 : public QDialog {
     Q_OBJECT
   public:
@@ -25,9 +27,10 @@ class TForm2 : public QDialog {
     // What the picture is called for assistive technology, asked each time: the item's name.
     void SetPictureName(std::function<QString()> name);
 
-    // Shows the viewer at the screen's top-left corner with the picture of `source` and returns
-    // when the user closes it.
-    void ShowModal(platform::PictureSource source);
+    // Shows the viewer with the picture of `source`, sized for that picture (`picture`, its size
+    // as its header gives it) at the top-left corner of the main window's screen, and returns when
+    // the user closes it.
+    void ShowModal(platform::PictureSource source, QSize picture);
 
   signals:
     // How loading the picture ended.
@@ -41,9 +44,14 @@ class TForm2 : public QDialog {
     // Starts loading the picture (in the background, with a busy cursor); the window takes the
     // picture's size once it is decoded.
     void FormActivate();
+    // Sizes and places the window for a picture of `picture` pixels within the available area of
+    // the main window's screen.
+    void Fit(QSize picture);
     void FitToPicture();
 
     platform::TImage* Image1 = nullptr;
     QScrollArea* scroll_ = nullptr;
     platform::PictureSource source_;
+    // The frame the window system put around the viewer when it was last shown; none before.
+    QMargins frame_;
 };

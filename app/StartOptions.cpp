@@ -3,16 +3,36 @@
 #include "Identity.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <system_error>
 
 namespace app {
 namespace {
 
+class StartTexts {
+    Q_DECLARE_TR_FUNCTIONS(StartOptions)
+};
+
 QString ProgramName() {
     return QString::fromLatin1(identity::ProgramName);
 }
 
-// A message for standard error stays one line whatever the folder's name holds.
+QString HelpText(const QCommandLineParser& parser) {
+    QString text = parser.helpText();
+    // The parser names the program by the path it was started as: the usage line names it as
+    // installed.
+    text.replace(0, text.indexOf(QLatin1Char('\n')),
+                 StartTexts::tr("Usage: %1 [options] [COLLECTION]").arg(ProgramName()));
+    text += QLatin1Char('\n') +
+            StartTexts::tr(
+                "Exit status: 0 when the window is closed or the chooser is cancelled, 2 when\n"
+                "COLLECTION is no folder that can be opened, holds no collection, or the\n"
+                "command line is wrong.\n");
+    return text;
+}
+
+} // namespace
+
 QString OneLine(QString text) {
     for (QChar& c : text) {
         if (c.category() == QChar::Other_Control) {
@@ -22,22 +42,9 @@ QString OneLine(QString text) {
     return ProgramName() + QStringLiteral(": ") + text;
 }
 
-QString HelpText(const QCommandLineParser& parser) {
-    QString text = parser.helpText();
-    // The parser runs before the application object exists and then cannot name the program.
-    text.replace(0, text.indexOf(QStringLiteral(" [options]")),
-                 QStringLiteral("Usage: ") + ProgramName());
-    text += QStringLiteral(
-        "\nExit status: 0 when the window is closed or the chooser is cancelled, 2 when\n"
-        "COLLECTION is no folder that can be opened or the command line is wrong.\n");
-    return text;
-}
-
-} // namespace
-
 StartOptions ParseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
+    parser.setApplicationDescription(StartTexts::tr(
         "Browses the catalogue of a content collection kept in folders: software, Java\n"
         "applications, melodies, manuals, articles, pictures and video. The collection's\n"
         "root folder holds the catalogue files in DB and the content in Data; the browser\n"
@@ -45,19 +52,21 @@ StartOptions ParseCommandLine(const QStringList& arguments) {
         "and opens an item's folder in the file manager. It writes nothing."));
     // The parser's own help option would also offer Qt's options, which are not read here.
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Shows this help and ends."));
+                                  StartTexts::tr("Shows this help and ends."));
     const QCommandLineOption version(
         {QStringLiteral("v"), QStringLiteral("version")},
-        QStringLiteral("Shows the program's name and version and ends."));
+        StartTexts::tr("Shows the program's name and version and ends."));
     const QCommandLineOption choose(
         QStringLiteral("choose"),
-        QStringLiteral("Without a COLLECTION, asks for the collection's folder in a folder "
+        StartTexts::tr("Without a COLLECTION, asks for the collection's folder in a folder "
                        "chooser that opens where removable media are mounted (/media/$USER or "
-                       "/run/media/$USER), else in the home folder. Cancel ends the program."));
+                       "/run/media/$USER), else in the home folder. A folder that holds no "
+                       "collection is refused and the chooser asks again. Cancel ends the "
+                       "program."));
     parser.addOptions({help, version, choose});
     parser.addPositionalArgument(
         QStringLiteral("COLLECTION"),
-        QStringLiteral("The collection's root folder, the one that holds DB and Data. Without it, "
+        StartTexts::tr("The collection's root folder, the one that holds DB and Data. Without it, "
                        "the working folder is the collection."),
         QStringLiteral("[COLLECTION]"));
 
@@ -65,7 +74,7 @@ StartOptions ParseCommandLine(const QStringList& arguments) {
     const auto fail = [&options](const QString& why) {
         options.action = StartOptions::Action::Fail;
         options.message =
-            OneLine(why + QStringLiteral(" See ") + ProgramName() + QStringLiteral(" --help."));
+            OneLine(why + QLatin1Char(' ') + StartTexts::tr("See %1 --help.").arg(ProgramName()));
         return options;
     };
     if (!parser.parse(arguments)) {
@@ -84,7 +93,7 @@ StartOptions ParseCommandLine(const QStringList& arguments) {
     }
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1) {
-        return fail(QStringLiteral("More than one COLLECTION given."));
+        return fail(StartTexts::tr("More than one COLLECTION given."));
     }
     if (!positional.isEmpty()) {
         options.collection = positional.first();
@@ -100,10 +109,10 @@ QString CheckFolder(const std::filesystem::path& folder, const QString& shown) {
                         error == std::errc::not_a_directory ||
                         (!error && !std::filesystem::exists(status));
     if (absent) {
-        return OneLine(QStringLiteral("No such folder: ") + shown);
+        return StartTexts::tr("No such folder: %1").arg(shown);
     }
     if (!error && !std::filesystem::is_directory(status)) {
-        return OneLine(QStringLiteral("Not a folder: ") + shown);
+        return StartTexts::tr("Not a folder: %1").arg(shown);
     }
     // Any other failure is a medium that cannot be read now (a disc spinning up, a share not yet
     // answering): the browser starts all the same and reads the collection once it can.

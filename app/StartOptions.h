@@ -21,12 +21,17 @@ struct StartOptions {
     QString message;
 };
 
-// `arguments` as in argv, the program's own path first.
+// `arguments` as in argv, the program's own path first. Its texts are in the user's language
+// once the application object has its translations (InstallTranslations).
 [[nodiscard]] StartOptions ParseCommandLine(const QStringList& arguments);
 
-// Whether `folder` can be the collection's root: the one-line message for standard error when it
-// is not there or is no folder; empty otherwise, also for a folder that cannot be read right now
-// (the browser waits for it). `shown` is the folder as the user gave it, for the message.
+// `text` as a line for standard error: led by the program's name, and one line whatever a
+// folder's name in it holds.
+[[nodiscard]] QString OneLine(QString text);
+
+// Whether `folder` can be the collection's root: the message for the user when it is not there or
+// is no folder; empty otherwise, also for a folder that cannot be read right now (the browser
+// waits for it). `shown` is the folder as the user gave it, for the message.
 [[nodiscard]] QString CheckFolder(const std::filesystem::path& folder, const QString& shown);
 
 // Where the folder chooser opens: where removable media are mounted for `user` (/media/USER, as

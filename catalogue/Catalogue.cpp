@@ -83,4 +83,9 @@ std::array<std::string_view, 4> LeadingFields(std::string_view line) {
     return fields;
 }
 
+bool IsDbFolderName(std::string_view name) {
+    return name.size() == 2 && (name[0] == 'D' || name[0] == 'd') &&
+           (name[1] == 'B' || name[1] == 'b');
+}
+
 } // namespace catalogue

@@ -69,6 +69,10 @@ struct LoadReport {
     std::vector<LineOrigin> folded;
 };
 
+// The folder of the eight DB files, at the collection's root, is named so in any letter case, as
+// collections are made on Windows: whether a name on the medium is it.
+[[nodiscard]] bool IsDbFolderName(std::string_view name);
+
 // The eight DB files as the collection names them, in the order they are loaded.
 inline constexpr std::array<std::string_view, 5> CatalogueFiles{
     ".\\DB\\dbsoft.mob", ".\\DB\\dbjava.mob", ".\\DB\\dbinstruktion.mob", ".\\DB\\dbMIDI.mob",

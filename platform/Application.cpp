@@ -3,8 +3,12 @@
 #include "Accessible.h"
 #include "Identity.h"
 
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QHelpEvent>
 #include <QMessageBox>
+#include <QSpacerItem>
+#include <QStyle>
 #include <QToolTip>
 #include <QWidget>
 #include <utility>
@@ -71,9 +75,31 @@ void ReportFailure(const QString& message) {
     }
 }
 
+namespace {
+
+// The width a window needs for a title bar to show its whole title.
+int TitleRoom(const QWidget& window) {
+    // Title bars draw their text in a bold face of about the application's font, beside the
+    // window's icon and its buttons (minimise, maximise, close), each about as wide as the bar
+    // is high.
+    QFont font = window.font();
+    font.setBold(true);
+    const int bar = qMax(window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window),
+                         QFontMetrics(font).height() * 2);
+    return QFontMetrics(font).horizontalAdvance(window.windowTitle()) + 4 * bar;
+}
+
+} // namespace
+
 void ShowErrorBox(const QString& message) {
     QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
                     message + QLatin1Char('.'), QMessageBox::Ok, QApplication::activeWindow());
+    // The box takes the width of its text; a window manager cuts a title wider than its window.
+    // A row of the title's width under the text keeps the box at least that wide.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(new QSpacerItem(TitleRoom(box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     box.exec();
 }
 

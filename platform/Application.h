@@ -56,7 +56,7 @@ template <typename Handler> void Guarded(Handler&& handler) noexcept {
 }
 
 // The standard error box: modal, error icon, OK, the application's title as caption and the
-// message followed by a full stop.
+// message followed by a full stop. It is wide enough for its title not to be cut.
 void ShowErrorBox(const QString& message);
 
 } // namespace platform

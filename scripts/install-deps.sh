@@ -5,9 +5,10 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     qt6-base-dev libgl-dev libglib2.0-dev
+    qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     libicu-dev libjpeg62-turbo-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth xdotool
+    xvfb xauth xdotool x11-utils openbox
     fonts-liberation2
     clang libclang-rt-14-dev
     qt6-svg-dev help2man desktop-file-utils appstream man-db

@@ -27,9 +27,7 @@ constexpr std::chrono::milliseconds ProbeEvery{1000};
         return error;
     }
     const bool hasDb = std::any_of(entries.begin(), entries.end(), [](const medium::Entry& entry) {
-        return entry.kind == medium::Kind::Folder && entry.name.size() == 2 &&
-               (entry.name[0] == 'D' || entry.name[0] == 'd') &&
-               (entry.name[1] == 'B' || entry.name[1] == 'b');
+        return entry.kind == medium::Kind::Folder && catalogue::IsDbFolderName(entry.name);
     });
     if (!hasDb) {
         return ENOENT; // an empty mount point: the disc is out of its drive
@@ -409,18 +407,28 @@ bool BrowsingSession::KnowsFullPicture() const {
 void BrowsingSession::CheckFullPicture(bool thenView) {
     struct Answer {
         std::optional<std::string> found;
+        QSize size;
         int error = 0;
     };
     checkThenView_ = thenView;
     checkLane_.Start(
-        [finder = finder_, path = fullPicturePath_](const platform::CancelFlag&) {
+        [medium = medium_, finder = finder_, path = fullPicturePath_,
+         thenView](const platform::CancelFlag& cancel) {
             Answer answer;
-            answer.found = finder->FindFile(path);
-            answer.error = finder->LastError();
+            const auto stop = [&cancel] { return cancel.IsSet(); };
+            answer.found = finder->FindFile(path, stop);
+            answer.error = finder->LastError() == ECANCELED ? 0 : finder->LastError();
+            // The viewer is sized for its picture before it shows: its header gives the size.
+            std::unique_ptr<medium::File> file;
+            if (thenView && answer.found && medium->Open(*answer.found, file) == 0) {
+                const platform::DecodedPicture header = platform::ReadPicture(
+                    *file, *answer.found, {}, {}, &cancel, true);
+                answer.size = header.natural;
+            }
             return answer;
         },
         [this, path = fullPicturePath_](Answer&& answer) {
-            check_ = Check{path, answer.found, std::chrono::steady_clock::now()};
+            check_ = Check{path, answer.found, answer.size, std::chrono::steady_clock::now()};
             if (answer.error != 0) {
                 Suspect();
             }
@@ -429,7 +437,7 @@ void BrowsingSession::CheckFullPicture(bool thenView) {
             }
             emit FullPictureKnown(answer.found.has_value());
             if (checkThenView_ && answer.found) {
-                emit ViewerWanted(SourceOf(path));
+                emit ViewerWanted(SourceOf(path), answer.size);
             }
         },
         ViewerPriority);
@@ -452,9 +460,9 @@ void BrowsingSession::ViewPicture() {
         return;
     }
     UpdateFullPicturePath();
-    if (KnowsFullPicture()) {
+    if (KnowsFullPicture() && (!check_->found || check_->size.isValid())) {
         if (check_->found) {
-            emit ViewerWanted(SourceOf(fullPicturePath_));
+            emit ViewerWanted(SourceOf(fullPicturePath_), check_->size);
         }
         return;
     }

@@ -8,6 +8,7 @@
 #include "Worker.h"
 
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QTimer>
 #include <chrono>
@@ -121,8 +122,9 @@ class BrowsingSession : public QObject {
     void DescriptionChanged(const QString& caption, const QString& hint);
     // Whether the item in the current row has a full-size picture (the hand over the preview).
     void FullPictureKnown(bool present);
-    // The viewer is to show the picture of `source`, modally.
-    void ViewerWanted(const platform::PictureSource& source);
+    // The viewer is to show the picture of `source`, modally, sized for `picture` (its size as its
+    // header gives it; invalid when the header could not be read).
+    void ViewerWanted(const platform::PictureSource& source, QSize picture);
     // The file manager is to show this folder of this machine.
     void FolderWanted(const std::filesystem::path& folder);
     // A failure to report in the error box.
@@ -134,6 +136,7 @@ class BrowsingSession : public QObject {
     struct Check {
         std::string path; // the full-size picture path text asked about
         std::optional<std::string> found;
+        QSize size; // the picture's own size, when it was asked for the viewer
         std::chrono::steady_clock::time_point at;
     };
 

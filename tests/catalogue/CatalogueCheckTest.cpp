@@ -1,13 +1,17 @@
+#include "JpegWriter.h"
 #include "LegacyNames.h"
 #include "TestSupport.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <jerror.h>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -60,23 +64,32 @@ int CountEntries(const fs::path& root) {
     return n;
 }
 
+// A picture file the browser can show.
+std::string Jpeg() {
+    QImage image(16, 12, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    return jpeg_writer::EncodeJpeg(image).toStdString();
+}
+
+// Two items of category 1 and 4 with their pictures (the melody lacks its full-size picture),
+// a line of no category and a folded repeat.
+void WriteSmallCollection(const fs::path& root) {
+    testsupport::WriteCollection(
+        root, {{catalogue::CatalogueFiles[0],
+                Cp("4@Лунная соната@Beethoven@Sonata \"quasi\"\tfantasia\nx@stray\n")},
+               {catalogue::CatalogueFiles[1],
+                Cp("1@Game@game1@desc\n4@ЛУННАЯ СОНАТА@BEETHOVEN@SONATA \"QUASI\"\tFANTASIA\n")},
+               {catalogue::MenuFile, Cp("Меню\nTab\n")},
+               {catalogue::AboutManualFile, "manual"},
+               {catalogue::AboutMidiFile, "midi"}});
+    testsupport::WriteFile(root / "Data/MIDI/classical midis/Beethoven/foto.jpg", Jpeg());
+    testsupport::WriteFile(root / "Data/Java/Data/Game1/pic1.jpg", Jpeg());
+    testsupport::WriteFile(root / "Data/Java/Data/Game1/FOTO.JPG", Jpeg());
+}
+
 class CatalogueCheckTest : public testing::Test {
   protected:
-    void SetUp() override {
-        const fs::path& root = dir_.Path();
-        testsupport::WriteCollection(
-            root,
-            {{catalogue::CatalogueFiles[0],
-              Cp("4@Лунная соната@Beethoven@Sonata \"quasi\"\tfantasia\nx@stray\n")},
-             {catalogue::CatalogueFiles[1],
-              Cp("1@Game@game1@desc\n4@ЛУННАЯ СОНАТА@BEETHOVEN@SONATA \"QUASI\"\tFANTASIA\n")},
-             {catalogue::MenuFile, Cp("Меню\nTab\n")},
-             {catalogue::AboutManualFile, "manual"},
-             {catalogue::AboutMidiFile, "midi"}});
-        testsupport::WriteFile(root / "Data/MIDI/classical midis/Beethoven/foto.jpg", "jpg");
-        testsupport::WriteFile(root / "Data/Java/Data/Game1/pic1.jpg", "jpg");
-        testsupport::WriteFile(root / "Data/Java/Data/Game1/FOTO.JPG", "jpg");
-    }
+    void SetUp() override { WriteSmallCollection(dir_.Path()); }
     testsupport::TempDir dir_;
 };
 
@@ -138,6 +151,125 @@ TEST_F(CatalogueCheckTest, TextReportInTheWorkingFolder) {
     EXPECT_EQ(run.out.find("error"), std::string::npos);
 }
 
+// What an author is told of a collection spoiled in one way, in the JSON report (one list, given
+// whole) and in the text report.
+TEST(CatalogueCheckReports, BrokenCollections) {
+    const std::string jpeg = Jpeg();
+    // The browser's error box gives libjpeg's own message number.
+    const std::string notJpeg = "JPEG error #" + std::to_string(JERR_NO_SOI) + ".";
+    const std::string noImage = "JPEG error #" + std::to_string(JERR_NO_IMAGE) + ".";
+    const QString bom(QChar(0xFEFF));
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> spoil;
+        const char* list; // the JSON report's list
+        QJsonArray expected;
+        std::vector<std::string> text; // lines of the text report
+    } cases[] = {
+        {"a sound collection",
+         [](const fs::path&) {},
+         "utf8_files",
+         {},
+         {"DB files in UTF-8: 0\n", "\nLines with missing fields: 0\n",
+          "\nPreviews that cannot be shown: 0\n"}},
+        {"a catalogue file saved in UTF-8",
+         [](const fs::path& root) {
+             testsupport::WriteFile(root / "DB/dbsoft.mob",
+                                    "x@ascii first\n4@Лунная соната@Beethoven@Sonata\n");
+         },
+         "utf8_files",
+         {QJsonObject{{"file", "DB/dbsoft.mob"},
+                      {"line", 2},
+                      {"text", "4@Лунная соната@Beethoven@Sonata"},
+                      {"shows_as", "4@Р›СѓРЅРЅР°СЏ СЃРѕРЅР°С‚Р°@Beethoven@Sonata"}}},
+         {"DB files in UTF-8: 1\n",
+          "  DB/dbsoft.mob:2  shows as 4@Р›СѓРЅРЅР°СЏ СЃРѕРЅР°С‚Р°@Beethoven@Sonata, written as "
+          "4@Лунная соната@Beethoven@Sonata\n",
+          "save them so (iconv -f utf-8 -t cp1251)"}},
+        {"the menu with a byte order mark",
+         [](const fs::path& root) {
+             testsupport::WriteFile(root / "DB/Menu.mob", "\xEF\xBB\xBFMenu\nTab\n");
+         },
+         "utf8_files",
+         {QJsonObject{{"file", "DB/Menu.mob"},
+                      {"line", 1},
+                      {"text", bom + "Menu"},
+                      {"shows_as", "п»їMenu"}}},
+         {"  DB/Menu.mob:1  shows as п»їMenu, written as \xEF\xBB\xBFMenu\n"}},
+        {"lines with missing fields",
+         [](const fs::path& root) {
+             testsupport::WriteFile(root / "DB/dbjava.mob",
+                                    Cp("1@Game@game1@desc\n1@Без описания@nd\n1@No folder\n"
+                                       "1@Empty fields@@\nx@no category\n\n5\n"));
+         },
+         "missing_fields",
+         {QJsonObject{{"file", "DB/dbjava.mob"},
+                      {"line", 2},
+                      {"text", "1@Без описания@nd"},
+                      {"fields", 3}},
+          QJsonObject{
+              {"file", "DB/dbjava.mob"}, {"line", 3}, {"text", "1@No folder"}, {"fields", 2}},
+          QJsonObject{{"file", "DB/dbjava.mob"}, {"line", 7}, {"text", "5"}, {"fields", 1}}},
+         {"\nLines with missing fields: 3\n",
+          "  DB/dbjava.mob:2  1@Без описания@nd  (no description)\n",
+          "  DB/dbjava.mob:3  1@No folder  (no folder, no description)\n"}},
+        {"a preview that is no JPEG",
+         [](const fs::path& root) {
+             testsupport::WriteFile(root / "Data/Java/Data/Game1/pic1.jpg", "GIF89a");
+         },
+         "unreadable_previews",
+         {QJsonObject{{"category", 1},
+                      {"item", 1},
+                      {"name", "Game"},
+                      {"path", ".\\Data\\Java\\Data\\game1\\pic1.jpg"},
+                      {"error", QString::fromStdString(notJpeg)}}},
+         {"\nPreviews that cannot be shown: 1\n",
+          "  category 1 item 1 (Game): .\\Data\\Java\\Data\\game1\\pic1.jpg: " + notJpeg + "\n"}},
+        {"a preview cut short in its header",
+         [&jpeg](const fs::path& root) {
+             testsupport::WriteFile(root / "Data/Java/Data/Game1/pic1.jpg", jpeg.substr(0, 40));
+         },
+         "unreadable_previews",
+         {QJsonObject{{"category", 1},
+                      {"item", 1},
+                      {"name", "Game"},
+                      {"path", ".\\Data\\Java\\Data\\game1\\pic1.jpg"},
+                      {"error", QString::fromStdString(noImage)}}},
+         {"pic1.jpg: " + noImage + "\n"}},
+        {"a preview that claims too many pixels",
+         [&jpeg](const fs::path& root) {
+             testsupport::WriteFile(
+                 root / "Data/Java/Data/Game1/pic1.jpg",
+                 jpeg_writer::WithClaimedSize(QByteArray::fromStdString(jpeg), {20000, 20000})
+                     .toStdString());
+         },
+         "unreadable_previews",
+         {QJsonObject{{"category", 1},
+                      {"item", 1},
+                      {"name", "Game"},
+                      {"path", ".\\Data\\Java\\Data\\game1\\pic1.jpg"},
+                      {"error", "Picture too large (20000 × 20000 pixels)."}}},
+         {"pic1.jpg: Picture too large (20000 × 20000 pixels).\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testsupport::TempDir dir;
+        WriteSmallCollection(dir.Path());
+        c.spoil(dir.Path());
+
+        const Outcome json = Check(dir.Path(), "--json");
+        EXPECT_EQ(json.status, 0);
+        const QJsonObject top =
+            QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).object();
+        EXPECT_EQ(top[c.list].toArray(), c.expected) << json.out;
+
+        const Outcome text = Check(dir.Path(), "");
+        for (const std::string& line : c.text) {
+            EXPECT_NE(text.out.find(line), std::string::npos) << line << "\n" << text.out;
+        }
+    }
+}
+
 TEST_F(CatalogueCheckTest, LoadErrorGivesTheBrowsersMessage) {
     fs::remove(dir_.Path() / "DB/AboutMIDI.mob");
     const Outcome json = Check(dir_.Path(), "--json");
@@ -147,9 +279,12 @@ TEST_F(CatalogueCheckTest, LoadErrorGivesTheBrowsersMessage) {
     EXPECT_EQ(top["menu"].toArray().size(), 2);
     EXPECT_EQ(top["categories"].toArray()[3].toObject()["items"].toArray().size(), 0);
 
+    // The text report begins with the error, and lists no categories, which are all empty.
     const Outcome text = Check(dir_.Path(), "");
     EXPECT_EQ(text.status, 1);
-    EXPECT_NE(text.out.find("File not found."), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.rfind("Load error: File not found. (.\\DB\\AboutMIDI.mob)\n", 0), 0u)
+        << text.out;
+    EXPECT_EQ(text.out.find("Category "), std::string::npos) << text.out;
 }
 
 // Names on disc in legacy code pages: a folder "Гонки" in Windows-1251 bytes holding "Снимок.jpg"

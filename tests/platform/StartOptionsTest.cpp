@@ -1,5 +1,7 @@
 #include "StartOptions.h"
 
+#include "CollectionCheck.h"
+#include "FolderMedium.h"
 #include "Identity.h"
 #include "PlatformTests.h"
 
@@ -8,10 +10,43 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <filesystem>
 
 using app::StartOptions;
 
 Q_DECLARE_METATYPE(StartOptions::Action)
+
+namespace {
+
+// A medium that answers the listing of its root and the status of one name as told: the errors of
+// a medium that cannot be read right now, which a folder on this machine cannot be made to give.
+class ToldMedium : public medium::Medium {
+  public:
+    ToldMedium(int listError, std::vector<medium::Entry> entries, int statusError)
+        : listError_(listError), entries_(std::move(entries)), statusError_(statusError) {}
+
+    medium::Kind Status(const std::string&, int* error) override {
+        if (error != nullptr) {
+            *error = statusError_;
+        }
+        return medium::Kind::Missing;
+    }
+    int List(const std::string&, std::vector<medium::Entry>& entries) override {
+        entries = listError_ == 0 ? entries_ : std::vector<medium::Entry>{};
+        return listError_;
+    }
+    int Open(const std::string&, std::unique_ptr<medium::File>&) override { return EIO; }
+    int LocalFolder(const std::string&, std::filesystem::path&) override { return EIO; }
+    std::filesystem::path Location() const override { return "/media/ann/DISC"; }
+
+  private:
+    int listError_;
+    std::vector<medium::Entry> entries_;
+    int statusError_;
+};
+
+} // namespace
 
 class StartOptionsTest : public QObject {
     Q_OBJECT
@@ -22,6 +57,10 @@ class StartOptionsTest : public QObject {
     void checkFolder();
     void chooserStartsWhereMediaAreMounted_data();
     void chooserStartsWhereMediaAreMounted();
+    void folderWithoutDbIsNoCollection_data();
+    void folderWithoutDbIsNoCollection();
+    void mediumThatCannotBeReadIsNotRefused_data();
+    void mediumThatCannotBeReadIsNotRefused();
 };
 
 void StartOptionsTest::commandLine_data() {
@@ -92,14 +131,14 @@ void StartOptionsTest::checkFolder_data() {
     QTest::newRow("a folder, spaces and Cyrillic") << "Мой диск 1"
                                                    << "";
     QTest::newRow("not there") << "gone"
-                               << "catalogue-browser: No such folder: ";
+                               << "No such folder: ";
     QTest::newRow("a file") << "a file"
-                            << "catalogue-browser: Not a folder: ";
+                            << "Not a folder: ";
     QTest::newRow("under a file") << "a file/sub"
-                                  << "catalogue-browser: No such folder: ";
+                                  << "No such folder: ";
     QTest::newRow("a line break in the name stays one line")
         << "gone\nnext"
-        << "catalogue-browser: No such folder: ";
+        << "No such folder: ";
 }
 
 void StartOptionsTest::checkFolder() {
@@ -121,7 +160,8 @@ void StartOptionsTest::checkFolder() {
         QVERIFY2(error.isEmpty(), qPrintable(error));
     } else {
         QVERIFY2(error.startsWith(message), qPrintable(error));
-        QVERIFY(!error.contains(QLatin1Char('\n')));
+        // As standard error gets it.
+        QVERIFY(!app::OneLine(error).contains(QLatin1Char('\n')));
     }
 }
 
@@ -149,6 +189,93 @@ void StartOptionsTest::chooserStartsWhereMediaAreMounted() {
         app::ChooserStartFolder(user, QStringLiteral("/home/ann"),
                                 [&existing](const QString& f) { return existing.contains(f); }),
         start);
+}
+
+void StartOptionsTest::folderWithoutDbIsNoCollection_data() {
+    QTest::addColumn<QStringList>("made"); // "folder NAME", "file NAME", "link NAME TARGET"
+    QTest::addColumn<QString>("root");     // the folder checked, under the temporary folder
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("DB") << QStringList{"folder DB", "folder Data"} << "" << false;
+    QTest::newRow("DB as Windows wrote it") << QStringList{"folder Db"} << "" << false;
+    QTest::newRow("db") << QStringList{"folder db"} << "" << false;
+    QTest::newRow("DB empty: a broken collection, whose load says what is wrong")
+        << QStringList{"folder DB"} << "" << false;
+    QTest::newRow("DB a link to a folder")
+        << QStringList{"folder Base", "link DB Base"} << "" << false;
+    QTest::newRow("Cyrillic and spaces in the root's name")
+        << QStringList{"folder Мой диск 1", "folder Мой диск 1/DB"} << "Мой диск 1" << false;
+    QTest::newRow("empty") << QStringList{} << "" << true;
+    QTest::newRow("Data alone") << QStringList{"folder Data"} << "" << true;
+    QTest::newRow("DB a file") << QStringList{"file DB"} << "" << true;
+    QTest::newRow("DB a link to nowhere") << QStringList{"link DB nowhere"} << "" << true;
+    QTest::newRow("DB only in a name") << QStringList{"folder DB.old", "folder ADB"} << "" << true;
+    QTest::newRow("DB one level down") << QStringList{"folder Disc/DB"} << "" << true;
+    QTest::newRow("not there: opening it says so") << QStringList{} << "gone" << false;
+    QTest::newRow("a file: opening it says so") << QStringList{"file a file"} << "a file" << false;
+}
+
+void StartOptionsTest::folderWithoutDbIsNoCollection() {
+    QFETCH(QStringList, made);
+    QFETCH(QString, root);
+    QFETCH(bool, refused);
+
+    QTemporaryDir dir;
+    namespace fs = std::filesystem;
+    const auto at = [&dir](const QString& name) {
+        return fs::path(QFile::encodeName(dir.filePath(name)).toStdString());
+    };
+    for (const QString& item : made) {
+        const QStringList words = item.split(QLatin1Char(' '));
+        const QString name = item.section(QLatin1Char(' '), 1);
+        if (words[0] == QLatin1String("folder")) {
+            fs::create_directories(at(name));
+        } else if (words[0] == QLatin1String("file")) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else {
+            fs::create_symlink(words[2].toStdString(), at(words[1]));
+        }
+    }
+    const QString shown = dir.filePath(root);
+    medium::FolderMedium medium(at(root));
+    const QString lacks = app::CollectionLacks(medium, shown);
+    if (!refused) {
+        QVERIFY2(lacks.isEmpty(), qPrintable(lacks));
+        return;
+    }
+    // Which folder, and what it lacks.
+    QCOMPARE(lacks, QStringLiteral("Not a collection: %1 has no DB folder with the catalogue files")
+                        .arg(shown));
+}
+
+void StartOptionsTest::mediumThatCannotBeReadIsNotRefused_data() {
+    QTest::addColumn<int>("listError");
+    QTest::addColumn<QString>("entry"); // an entry of the root whose kind the listing left open
+    QTest::addColumn<int>("statusError");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("I/O error") << EIO << "" << 0 << false;
+    QTest::newRow("FUSE mount gone") << ENOTCONN << "" << 0 << false;
+    QTest::newRow("no permission") << EACCES << "" << 0 << false;
+    QTest::newRow("DB unreadable") << 0 << "DB" << EIO << false;
+    QTest::newRow("db on a mount gone") << 0 << "db" << ENOTCONN << false;
+    QTest::newRow("DB a link to nowhere") << 0 << "DB" << ENOENT << true;
+    QTest::newRow("another name unreadable") << 0 << "Data" << EIO << true;
+}
+
+void StartOptionsTest::mediumThatCannotBeReadIsNotRefused() {
+    QFETCH(int, listError);
+    QFETCH(QString, entry);
+    QFETCH(int, statusError);
+    QFETCH(bool, refused);
+
+    std::vector<medium::Entry> entries;
+    if (!entry.isEmpty()) {
+        entries.push_back({entry.toStdString(), medium::Kind::Missing});
+    }
+    ToldMedium medium(listError, entries, statusError);
+    QCOMPARE(app::CollectionLacks(medium, QStringLiteral("/media/ann/DISC")).isEmpty(), !refused);
 }
 
 int RunStartOptionsTests(int argc, char** argv) {

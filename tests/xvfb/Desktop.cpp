@@ -7,11 +7,14 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
+#include <QTest>
 #include <functional>
+#include <optional>
 
 namespace {
 
-// A bare X server without a window manager: the browser places its windows itself.
+// An X server. Without a window manager the browser places its windows itself and nothing
+// frames them.
 class X11Desktop : public Desktop {
   public:
     [[nodiscard]] Kind Which() const override { return Kind::X11; }
@@ -24,17 +27,24 @@ class X11Desktop : public Desktop {
         if (id.isEmpty()) {
             return {};
         }
-        // "Window N\n  Position: X,Y (screen: 0)\n  Geometry: WxH"
-        const QString geometry = Xdotool({"getwindowgeometry", id});
-        const QStringList xy =
-            geometry.section(QStringLiteral("Position: "), 1).section(' ', 0, 0).split(',');
-        const QStringList wh =
-            geometry.section(QStringLiteral("Geometry: "), 1).section('\n', 0, 0).split('x');
-        if (xy.size() != 2 || wh.size() != 2) {
+        // "  Absolute upper-left X:  124\n  Absolute upper-left Y:  102\n ... Width: 800\n ...";
+        // xdotool's own answer counts a window manager's frame twice.
+        const QString info = QString::fromUtf8(Run(QStringLiteral("xwininfo"), {"-id", id}));
+        const auto value = [&info](const char* name) {
+            bool ok = false;
+            const int n = info.section(QLatin1String(name), 1).section('\n', 0, 0).trimmed().toInt(&ok);
+            return ok ? std::optional<int>(n) : std::nullopt;
+        };
+        const auto x = value("Absolute upper-left X:");
+        const auto y = value("Absolute upper-left Y:");
+        const auto width = value("Width:");
+        const auto height = value("Height:");
+        if (!x || !y || !width || !height) {
             return {};
         }
         Window window;
-        window.area = QRect(xy[0].toInt(), xy[1].toInt(), wh[0].toInt(), wh[1].toInt());
+        window.area = QRect(*x, *y, *width, *height);
+        window.frame = window.area.marginsAdded(FrameExtents(id));
         window.focused = Xdotool({"getwindowfocus"}) == id;
         return window;
     }
@@ -42,6 +52,56 @@ class X11Desktop : public Desktop {
     [[nodiscard]] QImage Screen() const override {
         return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     }
+
+    [[nodiscard]] QRect Available() const override {
+        return QGuiApplication::primaryScreen()->availableGeometry();
+    }
+
+  private:
+    // What a window manager drew around the window: "_NET_FRAME_EXTENTS(CARDINAL) = 1, 1, 22, 4"
+    // (left, right, top, bottom); nothing without one.
+    static QMargins FrameExtents(const QString& id) {
+        const QStringList extents = QString::fromUtf8(Run(QStringLiteral("xprop"),
+                                                          {"-id", id, "_NET_FRAME_EXTENTS"}))
+                                        .section(QLatin1Char('='), 1)
+                                        .split(QLatin1Char(','));
+        if (extents.size() != 4) {
+            return {};
+        }
+        return {extents[0].trimmed().toInt(), extents[2].trimmed().toInt(),
+                extents[1].trimmed().toInt(), extents[3].trimmed().toInt()};
+    }
+};
+
+// The X server with openbox, a window manager that frames windows with a title bar, maximises
+// them and tells their frames (EWMH), as desktops' window managers do.
+class OpenboxDesktop : public X11Desktop {
+  public:
+    OpenboxDesktop() {
+        openbox_.setProcessChannelMode(QProcess::ForwardedChannels);
+        openbox_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        // It manages the screen once it names itself on the root window.
+        const bool managing = QTest::qWaitFor(
+            [] {
+                return Run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"})
+                    .contains("window id");
+            },
+            10000);
+        if (!managing) {
+            qWarning("openbox did not start");
+        }
+    }
+    ~OpenboxDesktop() override {
+        openbox_.terminate();
+        openbox_.waitForFinished();
+    }
+    OpenboxDesktop(const OpenboxDesktop&) = delete;
+    OpenboxDesktop& operator=(const OpenboxDesktop&) = delete;
+
+    [[nodiscard]] QString Name() const override { return QStringLiteral("openbox"); }
+
+  private:
+    QProcess openbox_;
 };
 
 // Sway on the X server (in-sway.sh, sway.config): its output X11-1 shows the X server's screen and
@@ -68,6 +128,9 @@ class SwayDesktop : public Desktop {
                 found.area = QRect(rect.value("x").toInt() + content.value("x").toInt(),
                                    rect.value("y").toInt() + content.value("y").toInt(),
                                    content.value("width").toInt(), content.value("height").toInt());
+                // The container: the window with the title bar and borders sway draws.
+                found.frame = QRect(rect.value("x").toInt(), rect.value("y").toInt(),
+                                    rect.value("width").toInt(), rect.value("height").toInt());
                 found.focused = node.value("focused").toBool();
                 found.appId = node.value("app_id").toString();
             }
@@ -81,6 +144,19 @@ class SwayDesktop : public Desktop {
         return found;
     }
 
+    [[nodiscard]] QRect Available() const override {
+        for (const QJsonValue output :
+             QJsonDocument::fromJson(Run(QStringLiteral("swaymsg"), {"-t", "get_outputs"}))
+                 .array()) {
+            if (output[QStringLiteral("name")] == QStringLiteral("X11-1")) {
+                const QJsonObject rect = output[QStringLiteral("rect")].toObject();
+                return {rect.value("x").toInt(), rect.value("y").toInt(),
+                        rect.value("width").toInt(), rect.value("height").toInt()};
+            }
+        }
+        return {};
+    }
+
     [[nodiscard]] QImage Screen() const override {
         // The output that takes the X server's place, uncompressed: quick to take and to read.
         return QImage::fromData(Run(QStringLiteral("grim"), {"-t", "ppm", "-o", "X11-1", "-"}),
@@ -91,8 +167,12 @@ class SwayDesktop : public Desktop {
 } // namespace
 
 std::unique_ptr<Desktop> Desktop::FromEnvironment() {
-    if (qgetenv("REAL_WINDOW_DESKTOP") == "wayland") {
+    const QByteArray desktop = qgetenv("REAL_WINDOW_DESKTOP");
+    if (desktop == "wayland") {
         return std::make_unique<SwayDesktop>();
+    }
+    if (desktop == "openbox") {
+        return std::make_unique<OpenboxDesktop>();
     }
     return std::make_unique<X11Desktop>();
 }

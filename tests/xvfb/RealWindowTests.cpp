@@ -1,5 +1,6 @@
 #include "Desktop.h"
 #include "Identity.h"
+#include "JpegWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,6 +80,7 @@ class RealWindowTests : public QObject {
     void sectionClickSwitchesTheSection();
     void picturesTabAndRowsOpenFolders();
     void viewerOpensAndCloses();
+    void viewerStaysWhollyOnTheScreen();
     void hintAppearsBesideThePointer();
     void minimiseGoesThroughTheCompositor();
     void headerDragsTheWindowAndCloseEndsTheProgram();
@@ -91,6 +93,8 @@ class RealWindowTests : public QObject {
     void installedChooserCancelEndsQuietly();
 
   private:
+    // The cases that start the browser themselves, elsewhere than in the sample collection.
+    [[nodiscard]] static bool StartsItsOwn();
     void Launch(const QString& program, const QStringList& args, const QString& workingFolder);
     void WaitForMainWindow();
     [[nodiscard]] static QString InstalledProgram();
@@ -124,12 +128,16 @@ void RealWindowTests::init() {
     opener.close();
     opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-    // The installed program's cases start it themselves.
-    if (QByteArray(QTest::currentTestFunction()).startsWith("installed")) {
+    if (StartsItsOwn()) {
         return;
     }
     Launch(QStringLiteral(BROWSER), {}, QStringLiteral(SAMPLE_COLLECTION));
     WaitForMainWindow();
+}
+
+bool RealWindowTests::StartsItsOwn() {
+    const QByteArray test = QTest::currentTestFunction();
+    return test.startsWith("installed") || test == "viewerStaysWhollyOnTheScreen";
 }
 
 void RealWindowTests::Launch(const QString& program, const QStringList& args,
@@ -288,6 +296,57 @@ void RealWindowTests::viewerOpensAndCloses() {
                              5000);
 }
 
+// A full-size picture larger than the screen: the viewer, title bar and close button included, is
+// wholly on the screen, whatever the window system adds around it, and shows the picture from its
+// top-left corner, to be scrolled.
+void RealWindowTests::viewerStaysWhollyOnTheScreen() {
+    QTemporaryDir media;
+    const QString disc = media.filePath(QStringLiteral("disc"));
+    QCOMPARE(QProcess::execute(QStringLiteral("cp"),
+                               {QStringLiteral("-a"), QStringLiteral(SAMPLE_COLLECTION), disc}),
+             0);
+    const QSize picture(2600, 2000);
+    jpeg_writer::WriteFile(disc + QStringLiteral("/Data/Java/Data/Race/foto.jpg"),
+                           jpeg_writer::EncodeJpegRows(
+                               picture, jpeg_writer::QuarterPattern(picture, Qt::darkCyan)));
+    Launch(QStringLiteral(BROWSER), {}, disc);
+    WaitForMainWindow();
+
+    desktop_->Click(PanelPoint(at_, 640, 150)); // the first item's preview
+    // Decoded once the white quarter of the picture shows at the viewer's top-left.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const QRect area = desktop_->Find(ViewerTitle).area;
+            return !area.isEmpty() &&
+                   CountLight(desktop_->Screen(), QRect(area.topLeft() + QPoint(4, 4),
+                                                        QSize(20, 20))) == 400;
+        }(),
+        20000);
+    const Desktop::Window viewer = desktop_->Find(ViewerTitle);
+    const QRect available = desktop_->Available();
+    QVERIFY2(available.contains(viewer.frame),
+             qPrintable(QStringLiteral("viewer %1,%2 %3x%4 (client %5x%6) on %7x%8")
+                            .arg(viewer.frame.x())
+                            .arg(viewer.frame.y())
+                            .arg(viewer.frame.width())
+                            .arg(viewer.frame.height())
+                            .arg(viewer.area.width())
+                            .arg(viewer.area.height())
+                            .arg(available.width())
+                            .arg(available.height())));
+    QVERIFY(viewer.area.width() < picture.width() && viewer.area.height() < picture.height());
+    // It takes the keyboard, which scrolls the picture: two pages down leave its white quarter.
+    QTRY_VERIFY_WITH_TIMEOUT(desktop_->Find(ViewerTitle).focused, 5000);
+    desktop_->Key(QStringLiteral("Next"));
+    desktop_->Key(QStringLiteral("Next"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        CountLight(desktop_->Screen(), QRect(viewer.area.topLeft() + QPoint(4, 4),
+                                             QSize(20, 20))) == 0,
+        5000);
+    desktop_->Key(QStringLiteral("Escape"));
+    QTRY_VERIFY_WITH_TIMEOUT(desktop_->Find(ViewerTitle).area.isEmpty(), 5000);
+}
+
 void RealWindowTests::hintAppearsBesideThePointer() {
     FocusMain();                                               // hints show in the active window
     const QPoint over = PanelPoint(at_, 200, 46 + 2 * 17 + 5); // row slot 3's caption
@@ -302,9 +361,39 @@ void RealWindowTests::minimiseGoesThroughTheCompositor() {
     if (!Wayland()) {
         QSKIP("A bare X server has no window manager to minimise the window");
     }
+    // The window has the keyboard, as when a user minimises it. Qt asks the compositor to activate
+    // the window whenever the keyboard focus moves into it (here at the click); each such request
+    // is answered and used before the minimise.
+    FocusMain();
+    const auto activationsSettled = [this] {
+        const QString log = ProtocolLog();
+        return log.count(QRegularExpression(QStringLiteral(R"(\.get_activation_token\()"))) ==
+               log.count(QRegularExpression(QStringLiteral(R"(xdg_activation_v1@\d+\.activate\()")));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(activationsSettled(), 5000);
     desktop_->Click(at_ + QPoint(1 + 748 + 15, 1 + 17)); // the minimise glyph
-    // Sway keeps no minimised windows; what matters is that the compositor was asked.
-    QTRY_VERIFY_WITH_TIMEOUT(ProtocolLog().contains(QStringLiteral(".set_minimized()")), 5000);
+    // Sway keeps no minimised windows; what matters is that the compositor was asked...
+    const QString minimise = QStringLiteral(".set_minimized()");
+    QTRY_VERIFY_WITH_TIMEOUT(ProtocolLog().contains(minimise), 5000);
+    // ... and that nothing asks it to bring the window back. xdg-shell tells a client no minimised
+    // state, so Qt takes the window for restored at once, and again at the compositor's next
+    // configure; an activation request then would undo the minimise on a compositor that grants
+    // it. The focus moving to the other output makes sway configure the window: once the browser
+    // has acknowledged that, it has shown the window again as far as it ever will.
+    desktop_->Prepare();
+    const auto acknowledgedSince = [this](qsizetype from) {
+        const QString log = ProtocolLog();
+        const QRegularExpressionMatch configure =
+            QRegularExpression(QStringLiteral(R"(xdg_surface@\d+\.configure\((\d+)\))"))
+                .match(log, from);
+        return configure.hasMatch() &&
+               log.indexOf(QStringLiteral(".ack_configure(%1)").arg(configure.captured(1)),
+                           configure.capturedEnd()) > 0;
+    };
+    const qsizetype minimised = ProtocolLog().indexOf(minimise);
+    QTRY_VERIFY_WITH_TIMEOUT(acknowledgedSince(minimised), 5000);
+    const QString after = ProtocolLog().mid(minimised);
+    QVERIFY2(!after.contains(QStringLiteral("xdg_activation")), qPrintable(after.left(3000)));
 }
 
 void RealWindowTests::headerDragsTheWindowAndCloseEndsTheProgram() {

@@ -4,9 +4,13 @@
 #include "CategoryTable.h"
 #include "Encoding.h"
 #include "FileLookup.h"
+#include "Jpeg.h"
+#include "TextReader.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <system_error>
@@ -26,7 +30,14 @@ void FindMissing(CheckResult& result, const std::filesystem::path& root) {
                 result.missing.push_back({c, i, "folder", folderPath});
             }
             const catalogue::Text preview = catalogue::PreviewPath(c, folder);
-            if (!catalogue::FileExists(preview, root)) {
+            if (const auto file = catalogue::FindFile(preview, root)) {
+                // What the browser reads at once when the item is selected.
+                const platform::DecodedPicture header = platform::ReadJpegHeader(*file);
+                if (!header.Ok()) {
+                    result.unreadablePreviews.push_back(
+                        {c, i, preview, header.error.toStdString() + "."});
+                }
+            } else {
                 result.missing.push_back({c, i, "preview", preview});
             }
             const catalogue::Text full = catalogue::FullPicturePath(c, folder);
@@ -35,6 +46,68 @@ void FindMissing(CheckResult& result, const std::filesystem::path& root) {
             }
         }
     }
+}
+
+// The bytes of a DB file where the browser finds it; nothing when it cannot be read, which the
+// load reports.
+std::optional<std::string> DbFileBytes(std::string_view file, const std::filesystem::path& root) {
+    const std::filesystem::path host = catalogue::HostPath(file, root);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(host, ec)) {
+        return std::nullopt;
+    }
+    std::ifstream in(host, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool Ascii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Text beyond ASCII that is well-formed UTF-8 throughout is almost never Windows-1251: there its
+// letters (0xC0 to 0xFF) would each have to be followed by a byte of punctuation or a rare letter
+// (0x80 to 0xBF).
+void FindUtf8Files(CheckResult& result, const std::filesystem::path& root) {
+    for (const std::string_view file : catalogue::DbFiles) {
+        const std::optional<std::string> bytes = DbFileBytes(file, root);
+        if (!bytes || Ascii(*bytes) || !catalogue::Utf16FromUtf8(*bytes)) {
+            continue;
+        }
+        const std::vector<std::string> lines = catalogue::SplitLines(*bytes);
+        const auto first = std::find_if_not(lines.begin(), lines.end(), Ascii);
+        result.utf8Files.push_back({std::string(file),
+                                    static_cast<int>(std::distance(lines.begin(), first)) + 1,
+                                    first == lines.end() ? std::string() : *first});
+    }
+}
+
+void FindShortLines(CheckResult& result, const std::filesystem::path& root) {
+    for (const std::string_view file : catalogue::CatalogueFiles) {
+        const std::optional<std::string> bytes = DbFileBytes(file, root);
+        if (!bytes) {
+            continue;
+        }
+        const std::vector<std::string> lines = catalogue::SplitLines(*bytes);
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            const std::string& line = lines[k];
+            const int fields = static_cast<int>(std::count(line.begin(), line.end(), '@')) + 1;
+            if (fields < 4 &&
+                catalogue::CategoryNumberOfCode(catalogue::LeadingFields(line)[0]) != 0) {
+                result.shortLines.push_back(
+                    {{std::string(file), static_cast<int>(k) + 1, line}, fields});
+            }
+        }
+    }
+}
+
+// What an item of a short line goes without, by its count of fields.
+const char* MissingFields(int fields) {
+    return fields < 3 ? "no folder, no description" : "no description";
 }
 
 // A name's bytes for a shell's $'...' quoting and for display: the bytes of a name that is not
@@ -129,6 +202,8 @@ CheckResult RunCheck(const std::filesystem::path& root) {
         result.errorFile = error.File();
         result.report = {};
     }
+    FindUtf8Files(result, root);
+    FindShortLines(result, root);
     FindMissing(result, root);
     FindLegacyNames(result, root);
     result.autorun = FindAutorun(root);
@@ -140,14 +215,29 @@ CheckResult RunCheck(const std::filesystem::path& root) {
 
 void WriteText(std::ostream& out, const CheckResult& result) {
     const catalogue::Catalogue& cat = result.catalogue;
-    out << "Menu: " << cat.MenuLines.size() << " lines\n";
+    // What stopped the load comes first: the categories are all empty then.
+    if (result.error) {
+        out << "Load error: " << *result.error << " (" << Utf8From1251(result.errorFile)
+            << ")\n\n";
+    }
+    out << "DB files in UTF-8: " << result.utf8Files.size() << '\n';
+    for (const Utf8File& file : result.utf8Files) {
+        out << "  " << RelativeDbFile(file.file) << ':' << file.line << "  shows as "
+            << Utf8From1251(file.text) << ", written as " << file.text << '\n';
+    }
+    if (!result.utf8Files.empty()) {
+        out << "  The browser reads the DB files in Windows-1251: save them so (iconv -f utf-8 -t "
+               "cp1251).\n";
+    }
+
+    out << "\nMenu: " << cat.MenuLines.size() << " lines\n";
     for (std::size_t k = 0; k < cat.MenuLines.size(); ++k) {
         out << "  " << k + 1 << "  " << Utf8From1251(cat.MenuLines[k]) << '\n';
     }
     out << "\nAbout (manual): " << Utf8From1251(cat.AboutManualText) << '\n';
     out << "About (MIDI): " << Utf8From1251(cat.AboutMidiText) << '\n';
 
-    for (int c = 1; c <= catalogue::CategoryCount; ++c) {
+    for (int c = 1; c <= catalogue::CategoryCount && !result.error; ++c) {
         const catalogue::CategoryList& list = cat.Category(c);
         out << "\nCategory " << c << " (code " << catalogue::CategoryRow(c).code
             << "): " << list.ItemCount << " items\n";
@@ -161,11 +251,24 @@ void WriteText(std::ostream& out, const CheckResult& result) {
     WriteOrigins(out, "Lines in no category", result.report.dropped);
     WriteOrigins(out, "Folded equal lines", result.report.folded);
 
+    out << "\nLines with missing fields: " << result.shortLines.size() << '\n';
+    for (const ShortLine& line : result.shortLines) {
+        out << "  " << RelativeDbFile(line.origin.file) << ':' << line.origin.line << "  "
+            << Utf8From1251(line.origin.text) << "  (" << MissingFields(line.fields) << ")\n";
+    }
+
     out << "\nMissing: " << result.missing.size() << '\n';
     for (const MissingPath& m : result.missing) {
         out << "  category " << m.category << " item " << m.item << " ("
             << Utf8From1251(cat.Category(m.category).Name(m.item)) << "): " << m.kind << ' '
             << Utf8From1251(m.path) << '\n';
+    }
+
+    out << "\nPreviews that cannot be shown: " << result.unreadablePreviews.size() << '\n';
+    for (const UnreadablePreview& p : result.unreadablePreviews) {
+        out << "  category " << p.category << " item " << p.item << " ("
+            << Utf8From1251(cat.Category(p.category).Name(p.item)) << "): " << Utf8From1251(p.path)
+            << ": " << p.error << '\n';
     }
 
     out << "\nNames not in UTF-8: " << result.legacyNames.size() << '\n';
@@ -182,15 +285,20 @@ void WriteText(std::ostream& out, const CheckResult& result) {
     }
 
     WriteAutorun(out, result);
-
-    if (result.error) {
-        out << "\nLoad error: " << *result.error << " (" << Utf8From1251(result.errorFile) << ")\n";
-    }
 }
 
 void WriteJson(std::ostream& out, const CheckResult& result) {
     const catalogue::Catalogue& cat = result.catalogue;
     out << "{\n  \"error\": " << (result.error ? JsonString(*result.error) : "null") << ",\n";
+
+    out << "  \"utf8_files\": [";
+    for (std::size_t k = 0; k < result.utf8Files.size(); ++k) {
+        const Utf8File& file = result.utf8Files[k];
+        out << (k == 0 ? "" : ",") << "\n    {\"file\": " << JsonString(RelativeDbFile(file.file))
+            << ", \"line\": " << file.line << ", \"text\": " << JsonString(file.text)
+            << ", \"shows_as\": " << JsonString(Utf8From1251(file.text)) << '}';
+    }
+    out << (result.utf8Files.empty() ? "],\n" : "\n  ],\n");
 
     out << "  \"menu\": [";
     for (std::size_t k = 0; k < cat.MenuLines.size(); ++k) {
@@ -221,6 +329,16 @@ void WriteJson(std::ostream& out, const CheckResult& result) {
     out << ",\n  \"folded\": ";
     WriteJsonOrigins(out, result.report.folded);
 
+    out << ",\n  \"missing_fields\": [";
+    for (std::size_t k = 0; k < result.shortLines.size(); ++k) {
+        const ShortLine& line = result.shortLines[k];
+        out << (k == 0 ? "" : ",") << "\n    {\"file\": " << JsonString(RelativeDbFile(line.origin.file))
+            << ", \"line\": " << line.origin.line
+            << ", \"text\": " << JsonString(Utf8From1251(line.origin.text))
+            << ", \"fields\": " << line.fields << '}';
+    }
+    out << (result.shortLines.empty() ? "]" : "\n  ]");
+
     out << ",\n  \"missing\": [";
     for (std::size_t k = 0; k < result.missing.size(); ++k) {
         const MissingPath& m = result.missing[k];
@@ -231,6 +349,17 @@ void WriteJson(std::ostream& out, const CheckResult& result) {
             << ", \"path\": " << JsonString(Utf8From1251(m.path)) << '}';
     }
     out << (result.missing.empty() ? "]" : "\n  ]");
+
+    out << ",\n  \"unreadable_previews\": [";
+    for (std::size_t k = 0; k < result.unreadablePreviews.size(); ++k) {
+        const UnreadablePreview& p = result.unreadablePreviews[k];
+        out << (k == 0 ? "" : ",") << "\n    {\"category\": " << p.category
+            << ", \"item\": " << p.item
+            << ", \"name\": " << JsonString(Utf8From1251(cat.Category(p.category).Name(p.item)))
+            << ", \"path\": " << JsonString(Utf8From1251(p.path))
+            << ", \"error\": " << JsonString(p.error) << '}';
+    }
+    out << (result.unreadablePreviews.empty() ? "]" : "\n  ]");
 
     out << ",\n  \"legacy_names\": [";
     for (std::size_t k = 0; k < result.legacyNames.size(); ++k) {
@@ -246,8 +375,17 @@ void WriteJson(std::ostream& out, const CheckResult& result) {
 }
 
 std::string JsonString(std::string_view utf8) {
+    // The byte order mark of a file saved in UTF-8, which shows nowhere, is written out, so that
+    // it is seen in the text and kept by parsers that drop it.
+    constexpr std::string_view Bom = "\xEF\xBB\xBF";
     std::string out = "\"";
-    for (const char c : utf8) {
+    for (std::size_t k = 0; k < utf8.size(); ++k) {
+        if (utf8.substr(k, Bom.size()) == Bom) {
+            out += "\\ufeff";
+            k += Bom.size() - 1;
+            continue;
+        }
+        const char c = utf8[k];
         switch (c) {
         case '"':
             out += "\\\"";

@@ -19,6 +19,30 @@ struct MissingPath {
     catalogue::Text path;
 };
 
+// A preview the browser finds but cannot show: its header is no JPEG header, is cut short or
+// broken, or claims too many pixels.
+struct UnreadablePreview {
+    int category = 0;
+    int item = 0;
+    catalogue::Text path;
+    std::string error; // as the error box says it, without its full stop
+};
+
+// A DB file saved in UTF-8. The browser reads Windows-1251, so every character beyond ASCII shows
+// as two or three others ("Лунная" as "Р›СѓРЅРЅР°СЏ").
+struct Utf8File {
+    std::string file; // as the collection names it (".\DB\dbsoft.mob")
+    int line = 0;     // its first line with a character beyond ASCII, from 1
+    std::string text; // that line as written (UTF-8)
+};
+
+// A catalogue line of a category with fewer than four fields: its item has no folder, or no
+// description.
+struct ShortLine {
+    catalogue::LineOrigin origin;
+    int fields = 0;
+};
+
 // A file or folder whose name is not UTF-8 but Windows-1251 or CP866 bytes, as collections copied
 // from old Windows discs or unpacked from archives without conversion have them. The browser finds
 // it all the same; renamed to UTF-8 it shows right in every other program too.
@@ -35,6 +59,9 @@ struct CheckResult {
     std::optional<std::string> error; // the error box's message, with its full stop
     std::string errorFile;
     std::vector<MissingPath> missing;
+    std::vector<UnreadablePreview> unreadablePreviews;
+    std::vector<Utf8File> utf8Files;     // in load order
+    std::vector<ShortLine> shortLines;   // in reading order
     std::optional<std::string> autorun; // the autostart file at the root, if any (Autorun.h)
     std::optional<std::filesystem::path> autorunTemplate;
     std::vector<LegacyPath> legacyNames; // deepest first, so the commands can run in this order

@@ -12,10 +12,12 @@ namespace {
 // In the form of the browser's own --help.
 constexpr std::string_view Usage =
     "Usage: catalogue-check [options] [COLLECTION]\n"
-    "Loads the catalogue of a collection as the browser does and lists its menu, about\n"
-    "texts, categories, lines that yield no item, folded equal lines, missing item\n"
-    "folders and pictures, whether the collection's root offers the browser when its\n"
-    "disc is inserted (autorun.sh), and the load error if any. Writes no file.\n"
+    "Loads the catalogue of a collection as the browser does and lists the load error\n"
+    "if any, DB files saved in UTF-8, its menu, about texts, categories, lines that\n"
+    "yield no item, folded equal lines, lines with missing fields, missing item\n"
+    "folders and pictures, previews that are no readable JPEG, whether the\n"
+    "collection's root offers the browser when its disc is inserted (autorun.sh).\n"
+    "Writes no file.\n"
     "\n"
     "Options:\n"
     "  -h, --help     Shows this help and ends.\n"
