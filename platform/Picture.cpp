@@ -372,6 +372,7 @@ void TImage::LoadFrom(PictureSource source) {
         if (std::optional<DecodedPicture> hit = cache_->FindRecent(source_.key, Request())) {
             CancelLoad();
             stale_ = false;
+            shownSource_ = source_;
             Show(std::move(*hit), Request());
             Shown(true);
             emit LoadFinished(LoadOutcome::Shown, {});
@@ -394,9 +395,15 @@ void TImage::StartDecode(bool report) {
                 if (cache_ && done.key) {
                     cache_->Insert(*done.key, done.picture);
                 }
+                shownSource_ = source_;
                 Show(std::move(done.picture), request);
                 Shown(true);
             } else {
+                // The picture drawn before stays, and a later change of settings draws it again,
+                // not the file that failed.
+                if (report) {
+                    source_ = shownSource_;
+                }
                 StartPrefetch();
             }
             // A redraw for new settings has no one to tell: the picture drawn before stays.
@@ -419,6 +426,7 @@ void TImage::Shown(bool resized) {
 void TImage::SetPicture(const QImage& image) {
     CancelLoad();
     source_ = {};
+    shownSource_ = {};
     full_ = image;
     const PictureRequest request = Request();
     Show(PlaceImage(full_, request), request);
@@ -432,6 +440,7 @@ void TImage::SetPicture(const QImage& image) {
 void TImage::Clear() {
     CancelLoad();
     source_ = {};
+    shownSource_ = {};
     full_ = QImage();
     stale_ = false;
     Show(DecodedPicture{}, Request());
