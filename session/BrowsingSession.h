@@ -47,6 +47,7 @@ class BrowsingSession : public QObject {
 
     // The medium's one read head: the windows' pictures are read through it too.
     [[nodiscard]] platform::Worker& Head() { return *head_; }
+    [[nodiscard]] const platform::Worker& Head() const { return *head_; }
     [[nodiscard]] const medium::Medium& Medium() const { return *medium_; }
 
     // The main window's first showing: the start-up routine runs once the catalogue is loaded.
