@@ -82,7 +82,7 @@ void BareDecode(const std::string& file, const platform::PictureRequest& request
 }
 
 void LoadAndWait(platform::TImage& image, const std::filesystem::path& file) {
-    image.LoadFromFile(file);
+    image.LoadFrom(platform::LocalPictureSource(file));
     WaitForPicture(image);
 }
 
