@@ -372,10 +372,10 @@ void TImage::LoadFrom(PictureSource source) {
         if (std::optional<DecodedPicture> hit = cache_->FindRecent(source_.key, Request())) {
             CancelLoad();
             stale_ = false;
-            shownSource_ = source_;
             Show(std::move(*hit), Request());
             Shown(true);
             emit LoadFinished(LoadOutcome::Shown, {});
+            StartPrefetch();
             return;
         }
     }
@@ -391,25 +391,24 @@ void TImage::StartDecode(bool report) {
             return LoadSource(source, request, cache.get(), cancel);
         },
         [this, request, report](Loaded&& done) {
+            // A failed load leaves the picture drawn before, which a later change of settings
+            // draws again, not the file that failed.
+            if (report && done.outcome != LoadOutcome::Shown) {
+                source_ = shownSource_;
+            }
             if (done.outcome == LoadOutcome::Shown) {
                 if (cache_ && done.key) {
                     cache_->Insert(*done.key, done.picture);
                 }
-                shownSource_ = source_;
                 Show(std::move(done.picture), request);
                 Shown(true);
-            } else {
-                // The picture drawn before stays, and a later change of settings draws it again,
-                // not the file that failed.
-                if (report) {
-                    source_ = shownSource_;
-                }
-                StartPrefetch();
             }
             // A redraw for new settings has no one to tell: the picture drawn before stays.
             if (report || done.outcome == LoadOutcome::Shown) {
                 emit LoadFinished(done.outcome, done.picture.error);
             }
+            // The neighbours come last, after whatever the outcome made the listeners ask for.
+            StartPrefetch();
         },
         priority_);
 }
@@ -420,13 +419,11 @@ void TImage::Shown(bool resized) {
     }
     updateGeometry();
     update();
-    StartPrefetch();
 }
 
 void TImage::SetPicture(const QImage& image) {
     CancelLoad();
     source_ = {};
-    shownSource_ = {};
     full_ = image;
     const PictureRequest request = Request();
     Show(PlaceImage(full_, request), request);
@@ -440,7 +437,6 @@ void TImage::SetPicture(const QImage& image) {
 void TImage::Clear() {
     CancelLoad();
     source_ = {};
-    shownSource_ = {};
     full_ = QImage();
     stale_ = false;
     Show(DecodedPicture{}, Request());
@@ -554,6 +550,7 @@ PictureRequest TImage::Request() const {
 }
 
 void TImage::Show(DecodedPicture picture, const PictureRequest& madeFor) {
+    shownSource_ = source_;
     natural_ = picture.natural;
     drawn_ = std::move(picture.image);
     drawnAt_ = picture.at;
