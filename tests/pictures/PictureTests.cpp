@@ -1209,6 +1209,31 @@ TEST_F(PictureControl, APrefetchGivesWayToALoadOfAnotherControlOnItsWorker) {
     EXPECT_EQ(counts.cancelled, 1);
 }
 
+// What a listener asks of the worker when a load ends (the window's check for a full-size picture)
+// goes before the neighbours' prefetch, and does not cancel it.
+TEST_F(PictureControl, WhatALoadsEndAsksForGoesBeforeThePrefetchWithoutDroppingIt) {
+    platform::Worker head;
+    platform::TImage image;
+    image.resize(Frame);
+    image.SetWorker(&head, 2);
+    image.SetCacheBytes(32 << 20);
+    int answered = 0;
+    QObject context;
+    QObject::connect(&image, &platform::TImage::LoadFinished, &context, [&head, &answered] {
+        head.Start([](const platform::CancelFlag&) { return 0; }, [&answered](int) { ++answered; },
+                   1);
+    });
+    image.LoadFrom(Source(small_));
+    image.Prefetch({Source(large_)});
+    ASSERT_TRUE(QTest::qWaitFor([&answered] { return answered == 1; }, 30000));
+    WaitIdle(head);
+    EXPECT_EQ(head.Counts().submitted, 3);
+    EXPECT_EQ(head.Counts().delivered, 3);
+    image.LoadFrom(Source(large_));
+    EXPECT_FALSE(image.Loading());
+    EXPECT_EQ(image.PictureSize(), LargeSize);
+}
+
 // The cache knows a file by its size and modification time: a file that keeps both is taken to be
 // the one decoded (not read again), and one that changes either is decoded anew.
 TEST_F(PictureControl, ACachedDecodeCountsOnlyForTheFileAsItWas) {
