@@ -747,6 +747,11 @@ class MemoryMedium : public medium::Medium {
             }};
 }
 
+// A source whose look-up finds no file.
+[[nodiscard]] platform::PictureSource NoFile() {
+    return {"nowhere", [] { return platform::PictureFile{}; }};
+}
+
 // A small JPEG file that takes `blocks` blocks of the medium: what follows the picture's end is
 // never decoded, but read all the same.
 [[nodiscard]] QByteArray JpegOfBlocks(int blocks) {
@@ -950,10 +955,7 @@ TEST_F(PictureControl, ALoadSaysWhetherTheFileIsMissingOrTheMediumCannotBeRead) 
         LoadOutcome outcome;
         QString message; // exact
     } cases[] = {
-        {"a source that finds no file",
-         {"nowhere", [] { return platform::PictureFile{}; }},
-         LoadOutcome::Missing,
-         {}},
+        {"a source that finds no file", NoFile(), LoadOutcome::Missing, {}},
         {"a local file that is not there", Source(dir_.filePath(QStringLiteral("missing.jpg"))),
          LoadOutcome::Missing, {}},
         {"a file gone between its look-up and its opening",
@@ -1155,8 +1157,11 @@ TEST_F(PictureControl, APrefetchedPictureIsShownAtOnce) {
     SetMode(image, Mode::ShrinkToFit);
     image.SetCacheBytes(32 << 20);
     image.Prefetch({Source(large_)});
-    ASSERT_NE(image.DecodeWorker(), nullptr);
-    WaitIdle(*image.DecodeWorker());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&image] {
+            return image.DecodeWorker() != nullptr && image.DecodeWorker()->Counts().delivered == 1;
+        },
+        30000));
     LoadLog log(image);
     image.LoadFrom(Source(large_));
     EXPECT_FALSE(image.Loading());
@@ -1225,10 +1230,10 @@ TEST_F(PictureControl, WhatALoadsEndAsksForGoesBeforeThePrefetchWithoutDroppingI
     });
     image.LoadFrom(Source(small_));
     image.Prefetch({Source(large_)});
-    ASSERT_TRUE(QTest::qWaitFor([&answered] { return answered == 1; }, 30000));
-    WaitIdle(head);
+    // The load, what its end asked for, and the prefetch.
+    ASSERT_TRUE(QTest::qWaitFor([&head] { return head.Counts().delivered == 3; }, 30000));
+    EXPECT_EQ(answered, 1);
     EXPECT_EQ(head.Counts().submitted, 3);
-    EXPECT_EQ(head.Counts().delivered, 3);
     image.LoadFrom(Source(large_));
     EXPECT_FALSE(image.Loading());
     EXPECT_EQ(image.PictureSize(), LargeSize);
