@@ -386,6 +386,11 @@ void TImage::StartDecode(bool report) {
             return LoadSource(source, request, cache.get(), cancel);
         },
         [this, request, report](Loaded&& done) {
+            // A failed load leaves the picture drawn before, which a later change of settings
+            // draws again, not the file that failed.
+            if (report && done.outcome != LoadOutcome::Shown) {
+                source_ = shownSource_;
+            }
             if (done.outcome == LoadOutcome::Shown) {
                 if (cache_ && done.key) {
                     cache_->Insert(*done.key, done.picture);
@@ -545,6 +550,7 @@ PictureRequest TImage::Request() const {
 }
 
 void TImage::Show(DecodedPicture picture, const PictureRequest& madeFor) {
+    shownSource_ = source_;
     natural_ = picture.natural;
     drawn_ = std::move(picture.image);
     drawnAt_ = picture.at;

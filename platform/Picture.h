@@ -210,6 +210,7 @@ class TImage : public QWidget {
     Worker& EnsureWorker();
 
     PictureSource source_;       // the picture shown or being loaded; empty for artwork or none
+    PictureSource shownSource_;  // the picture drawn; empty for artwork or none
     QImage full_;                // a picture set directly (artwork)
     QImage drawn_;               // what is drawn, already at its drawn size
     QPoint drawnAt_;             // where, in widget coordinates

@@ -3,14 +3,12 @@
 #include "Application.h"
 #include "Assets.h"
 #include "BareDecode.h"
+#include "Browser.h"
 #include "Collection.h"
 #include "JpegWriter.h"
 #include "Median.h"
 #include "Picture.h"
 #include "Reporter.h"
-#include "StringGrid.h"
-#include "Unit1Tulix.h"
-#include "Unit2Tulix.h"
 #include "Worker.h"
 
 #include <QDir>
@@ -66,8 +64,7 @@ class PaintWatch : public QObject {
   public:
     explicit PaintWatch(platform::TImage* image) : image_(image) {
         image->installEventFilter(this);
-        QObject::connect(image, &platform::TImage::LoadFinished, this,
-                         [this](bool) { shown_ = true; });
+        QObject::connect(image, &platform::TImage::LoadFinished, this, [this] { shown_ = true; });
     }
     void Reset() {
         shown_ = false;
@@ -110,28 +107,29 @@ void RunUntil(const std::function<bool()>& done) {
     }
 }
 
-void SendDown(TForm1& form) {
+// The key as the window system hands it to the list, without the test library's simulation.
+void SendDown(QWidget* list) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-    QCoreApplication::sendEvent(form.bsSkinStringGrid1, &press);
+    QCoreApplication::sendEvent(list, &press);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
-    QCoreApplication::sendEvent(form.bsSkinStringGrid1, &release);
+    QCoreApplication::sendEvent(list, &release);
 }
 
-// The window shown as the program shows it, settled on its first item.
+// The window shown as the program shows it, with its viewer, settled on its first item.
 struct Window {
-    TForm1 form;
-    PaintWatch watch{form.ImageShot};
+    TestBrowser browser;
+    PaintWatch watch{browser.Preview()};
     Window() {
-        auto* viewer = new TForm2(&form);
-        form.SetViewer(viewer);
-        form.show();
-        RunUntil([this] { return form.CurrentSection() == 1 && !form.ImageShot->Loading(); });
+        browser.form.show();
+        RunUntil([this] { return browser.Session().Started() && !browser.Preview()->Loading(); });
         Settle();
     }
-    // Until every decode, prefetches included, has come back.
+    // Until every job of the medium's worker, prefetches included, has come back.
     void Settle() const {
-        RunUntil([this] { return form.ImageShot->DecodeWorker()->Idle(); });
+        RunUntil([this] { return browser.Session().Head().Idle(); });
     }
+    [[nodiscard]] platform::WorkerCounts Counts() { return browser.Session().Head().Counts(); }
+    void Down() { SendDown(browser.Grid()); }
 };
 
 void BM_BareEighthDecode(benchmark::State& state) {
@@ -152,7 +150,7 @@ void BM_HoldDown(benchmark::State& state) {
     platform::WorkerCounts total;
     for (auto _ : state) {
         Window window;
-        const platform::WorkerCounts before = window.form.ImageShot->DecodeWorker()->Counts();
+        const platform::WorkerCounts before = window.Counts();
         window.watch.clock.start();
         int sent = 0;
         qint64 lastKeyAt = 0;
@@ -167,7 +165,7 @@ void BM_HoldDown(benchmark::State& state) {
             }
             const qint64 start = window.watch.clock.nsecsElapsed();
             const double cpuStart = ThreadCpuMs();
-            SendDown(window.form);
+            window.Down();
             keyCpuMs.push_back(ThreadCpuMs() - cpuStart);
             const qint64 end = window.watch.clock.nsecsElapsed();
             keyMs.push_back(double(end - start) / 1e6);
@@ -179,13 +177,16 @@ void BM_HoldDown(benchmark::State& state) {
         timer.stop();
         settleMs.push_back(double(window.watch.PaintedAt() - lastKeyAt) / 1e6);
         window.Settle();
-        const platform::WorkerCounts after = window.form.ImageShot->DecodeWorker()->Counts();
+        const platform::WorkerCounts after = window.Counts();
         total.submitted += after.submitted - before.submitted;
         total.started += after.started - before.started;
         total.delivered += after.delivered - before.delivered;
         total.cancelled += after.cancelled - before.cancelled;
-        if (window.form.bsSkinStringGrid1->Model().Row() != Keys) {
+        if (window.browser.Model().Row() != Keys) {
             state.SkipWithError("the selection did not follow the keys");
+        }
+        if (!window.browser.errors.isEmpty()) {
+            state.SkipWithError("a picture could not be shown");
         }
     }
     const auto runs = double(state.iterations());
@@ -208,7 +209,7 @@ void BM_DownToPrefetchedNeighbour(benchmark::State& state) {
         window.Settle();
         window.watch.Reset();
         window.watch.clock.start();
-        SendDown(window.form);
+        window.Down();
         RunUntil([&] { return window.watch.Painted(); });
         ms.push_back(double(window.watch.PaintedAt()) / 1e6);
     }

@@ -12,7 +12,8 @@
 void BareDecode(const std::string& file, const platform::PictureRequest& request,
                 std::vector<unsigned char>& pixels);
 
-// Loads the file into the control and runs the event loop until its picture is shown.
+// Loads the file of this machine into the control and runs the event loop until its picture is
+// shown.
 void LoadAndWait(platform::TImage& image, const std::filesystem::path& file);
 // Runs the event loop until the control shows what it was last asked for.
 void WaitForPicture(platform::TImage& image);

@@ -1,7 +1,6 @@
 #include "PreviewBench.h"
 
 #include "BareDecode.h"
-#include "Jpeg.h"
 #include "JpegWriter.h"
 #include "Picture.h"
 
@@ -77,7 +76,7 @@ void Register(const QString& file, const PictureSize& size, const DisplayMode& m
         platform::PictureRequest whole;
         whole.wholePicture = true;
         for (auto _ : state) {
-            const platform::DecodedPicture full = platform::DecodeJpeg(path, whole);
+            const platform::DecodedPicture full = platform::DecodePictureFile(path, whole);
             const QImage shown = platform::ScaleAndCut(
                 full.image, platform::PlaceOnDevice(full.natural, request).placement);
             benchmark::DoNotOptimize(shown.constBits());
@@ -102,7 +101,8 @@ void RegisterPreviewBenchmarks(const QString& fixtureDir) {
 void PrintPreviewRatios(const bench::Reporter& report, std::ostream& out) {
     out << "\nPreview in a " << Frame.width() << " x " << Frame.height() << " frame"
         << " at device pixel ratio " << qApp->devicePixelRatio()
-        << " (control: TImage::LoadFromFile; bare: libjpeg alone; naive: whole decode + scale)\n"
+        << " (control: TImage::LoadFrom a local file; bare: libjpeg alone; naive: whole decode +"
+           " scale)\n"
         << std::left << std::setw(12) << "picture" << std::setw(15) << "mode" << std::right
         << std::setw(12) << "control us" << std::setw(12) << "bare us" << std::setw(12)
         << "naive us" << std::setw(12) << "window us" << std::setw(14) << "control/bare"

@@ -1,9 +1,9 @@
 #include "SelectionBench.h"
 
 #include "BareDecode.h"
+#include "Browser.h"
 #include "Collection.h"
 #include "Picture.h"
-#include "Unit1Tulix.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,22 +41,26 @@ void Register(const QString& fixtureDir, const char* size, const Mode& mode) {
     benchmark::RegisterBenchmark(name.c_str(), [picture, mode](benchmark::State& state) {
         Collection collection; // the working folder while the window lives
         MakeCollection(collection, picture);
-        TForm1 form;
-        form.ImageShot->SetCacheBytes(0); // every selection decodes its picture
-        form.FormActivate();
-        form.ImageShot->SetProportional(mode.proportional);
-        form.ImageShot->SetStretch(mode.stretch);
-        WaitForPicture(*form.ImageShot);
+        TestBrowser browser;
+        platform::TImage& preview = *browser.Preview();
+        preview.SetCacheBytes(0); // every selection decodes its picture
+        if (!browser.Start()) {
+            state.SkipWithError("the catalogue did not come up");
+            return;
+        }
+        preview.SetProportional(mode.proportional);
+        preview.SetStretch(mode.stretch);
+        WaitForPicture(preview);
         int slot = 1;
         for (auto _ : state) {
             slot = 4 - slot;
-            form.LabelClick(slot);
-            WaitForPicture(*form.ImageShot);
-            benchmark::DoNotOptimize(form.ImageShot->HasPicture());
+            browser.Click(slot);
+            WaitForPicture(preview);
+            benchmark::DoNotOptimize(preview.HasPicture());
         }
         // A selection whose item has no picture would hide the frame and decode nothing.
-        if (form.SelectedSlot() != slot || !form.ImageShot->HasPicture() ||
-            !form.ImageShot->isVisibleTo(&form)) {
+        if (browser.Session().SelectedSlot() != slot || !preview.HasPicture() ||
+            !preview.isVisibleTo(&browser.form) || !browser.errors.isEmpty()) {
             state.SkipWithError("the selection did not show the preview");
         }
     })->Unit(benchmark::kMicrosecond);

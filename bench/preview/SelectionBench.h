@@ -2,6 +2,6 @@
 
 #include <QString>
 
-// A selection through the main window (ShowSelectedItem, headless) with the preview pictures
+// A selection through the main window (a click on a row slot, headless) with the preview pictures
 // that RegisterPreviewBenchmarks wrote into `fixtureDir`, named "preview/<size>/<mode>/window".
 void RegisterSelectionBenchmarks(const QString& fixtureDir);

@@ -1,5 +1,7 @@
 #include "Application.h"
 #include "Assets.h"
+#include "BrowsingSession.h"
+#include "FolderMedium.h"
 #include "Picture.h"
 #include "ResidentMemory.h"
 #include "Unit1Tulix.h"
@@ -7,22 +9,24 @@
 
 #include <QTimer>
 
-// The browser as main() starts it, quitting once its first frame is painted: the window with the
-// catalogue on it, or with CB_STARTUP_UNTIL=preview the first frame that also shows the first
-// preview (decoded by its worker while the window comes up).
+// The browser as main() starts it, on the collection in the working folder, quitting once its
+// first frame is painted: the window with the catalogue on it, or with CB_STARTUP_UNTIL=preview
+// the first frame that also shows the first preview (read and decoded on the medium's worker
+// while the window comes up).
 namespace {
 class FirstFrame : public QObject {
   public:
-    explicit FirstFrame(TForm1* form)
-        : form_(form), untilPreview_(qgetenv("CB_STARTUP_UNTIL") == "preview") {}
+    FirstFrame(TForm1* form, platform::TImage* preview)
+        : form_(form), preview_(preview),
+          untilPreview_(qgetenv("CB_STARTUP_UNTIL") == "preview") {}
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Paint || quitting_ || form_->CurrentSection() != 1) {
+        if (event->type() != QEvent::Paint || quitting_ || !form_->Session().Started()) {
             return false;
         }
-        const bool previewDone = (watched == form_->ImageShot && !form_->ImageShot->Loading()) ||
-                                 !form_->ImageShot->isVisible();
+        const bool previewDone =
+            (watched == preview_ && !preview_->Loading()) || !preview_->isVisible();
         if (!untilPreview_ || previewDone) {
             quitting_ = true;
             NoteResidentMemory();
@@ -33,6 +37,7 @@ class FirstFrame : public QObject {
 
   private:
     TForm1* form_;
+    platform::TImage* preview_;
     bool untilPreview_;
     bool quitting_ = false;
 };
@@ -41,11 +46,12 @@ class FirstFrame : public QObject {
 int main(int argc, char** argv) {
     platform::Application application(argc, argv);
     cb_init_assets();
-    TForm1 Form1;
+    TForm1 Form1(std::make_shared<medium::FolderMedium>("."));
     auto* Form2 = new TForm2(&Form1);
     Form1.SetViewer(Form2);
-    FirstFrame watch(&Form1);
-    Form1.ImageShot->installEventFilter(&watch);
+    auto* preview = Form1.findChild<platform::TImage*>(QStringLiteral("ImageShot"));
+    FirstFrame watch(&Form1, preview);
+    preview->installEventFilter(&watch);
     Form1.installEventFilter(&watch);
     Form1.show();
     return application.exec();

@@ -1,5 +1,6 @@
 // The eight DB files from arbitrary bytes, loaded as the browser loads them, then every item's
-// paths built and looked up in a small collection tree, and its folder handed to the shell.
+// paths built and looked up in a small collection tree by the finder that loaded them, as the
+// browsing session does, against a fresh look-up of each; and its folder handed to the shell.
 //
 // Input: the files in the order of catalogue::DbFiles, separated by PartSeparator; a file whose
 // part is missing (fewer separators) is not there at all. An optional ninth part is the locale
@@ -8,6 +9,7 @@
 #include "CategoryTable.h"
 #include "Collation.h"
 #include "FileLookup.h"
+#include "FolderMedium.h"
 #include "ScratchFolder.h"
 #include "Shell.h"
 
@@ -78,16 +80,41 @@ class ShellOpening : public platform::Shell {
     void OpenUrl(const QUrl& /*url*/) override {}
 };
 
-// The folder the shell would be asked to open for a folder text. The shell resolves it against
-// the working folder, which for the browser is the collection's root; libFuzzer's own paths are
-// relative to where it was started, so the change lasts only for the call.
-fs::path OpenedFolder(std::string_view text, const fs::path& root) {
-    const fs::path started = fs::current_path();
-    fs::current_path(root);
+// The folder the shell would be asked to open for a folder text, as the session asks: the folder
+// found, else the best guess, as a folder of this machine. Empty when the medium has none.
+fs::path OpenedFolder(catalogue::Finder& finder, std::string_view text) {
+    const std::optional<std::string> found = finder.FindFolder(text);
+    fs::path local;
+    if (finder.Medium().LocalFolder(found ? *found : finder.Guess(text), local) != 0) {
+        return {};
+    }
     ShellOpening shell;
-    shell.OpenFolder(catalogue::FolderToShow(text, {}));
-    fs::current_path(started);
+    shell.OpenFolder(local);
     return shell.opened;
+}
+
+// A path on the medium as the medium takes it: relative, without empty, "." or ".." names, so
+// that it never leads out of the collection.
+bool IsMediumPath(std::string_view path) {
+    if (path.empty()) {
+        return true;
+    }
+    for (;;) {
+        const std::size_t slash = path.find('/');
+        const std::string_view name = path.substr(0, slash);
+        if (name.empty() || name == "." || name == "..") {
+            return false;
+        }
+        if (slash == std::string_view::npos) {
+            return true;
+        }
+        path.remove_prefix(slash + 1);
+    }
+}
+
+bool IsUnder(const fs::path& path, const fs::path& root) {
+    const fs::path relative = path.lexically_normal().lexically_relative(root);
+    return !relative.empty() && *relative.begin() != "..";
 }
 
 struct Collection {
@@ -107,7 +134,24 @@ const Collection& TheCollection() {
     return collection;
 }
 
-void CheckItems(const catalogue::Catalogue& cat, const fs::path& root) {
+// A file the session's finder finds for a text is a file of the collection, and the one that a
+// look-up of its own finds: the listings it keeps change nothing.
+void CheckFile(catalogue::Finder& finder, std::string_view text, const fs::path& root) {
+    const std::optional<std::string> found = finder.FindFile(text);
+    const std::optional<fs::path> fresh = catalogue::FindFile(text, root);
+    if (found.has_value() != fresh.has_value() ||
+        (found && catalogue::UnderRoot(root, *found) != *fresh)) {
+        fuzz::Fail("the session's finder and a fresh look-up disagree");
+    }
+    if (found && !IsMediumPath(*found)) {
+        fuzz::Fail("a file found is no path of the collection");
+    }
+    if (found && !fs::is_regular_file(catalogue::UnderRoot(root, *found))) {
+        fuzz::Fail("the finder found something that is no file");
+    }
+}
+
+void CheckItems(const catalogue::Catalogue& cat, catalogue::Finder& finder, const fs::path& root) {
     for (int c = 1; c <= catalogue::CategoryCount; ++c) {
         const catalogue::CategoryList& list = cat.Category(c);
         const auto count = static_cast<std::size_t>(list.ItemCount);
@@ -120,23 +164,18 @@ void CheckItems(const catalogue::Catalogue& cat, const fs::path& root) {
         }
         for (int i = 1; i <= list.ItemCount; ++i) {
             const std::string& folder = list.Folder(i);
-            const std::string preview = catalogue::PreviewPath(c, folder);
-            const std::string full = catalogue::FullPicturePath(c, folder);
             const std::string itemFolder = catalogue::ItemFolderPath(c, folder);
-            const std::optional<fs::path> previewFile = catalogue::FindFile(preview, root);
-            if (previewFile && !fs::is_regular_file(*previewFile)) {
-                fuzz::Fail("FindFile found something that is no file");
+            // The preview, and the full picture the viewer is shown with when it is found.
+            CheckFile(finder, catalogue::PreviewPath(c, folder), root);
+            CheckFile(finder, catalogue::FullPicturePath(c, folder), root);
+            if (!IsMediumPath(finder.Guess(itemFolder))) {
+                fuzz::Fail("a folder guessed is no path of the collection");
             }
-            // The viewer is shown when FileExists finds the full picture, and loads the path
-            // that Unit2Tulix builds the same way as here.
-            const bool fullExists = catalogue::FileExists(full, root);
-            const fs::path viewed =
-                catalogue::FindFile(full, root).value_or(catalogue::HostPath(full, root));
-            if (fullExists && !fs::is_regular_file(viewed)) {
-                fuzz::Fail("FileExists found a full picture that the viewer does not load");
+            const fs::path opened = OpenedFolder(finder, itemFolder);
+            if (!IsUnder(opened, root)) {
+                fuzz::Fail("the shell is asked to open a folder outside the collection");
             }
-            if (catalogue::FolderExists(itemFolder, root) &&
-                !fs::is_directory(OpenedFolder(itemFolder, root))) {
+            if (catalogue::FolderExists(itemFolder, root) && !fs::is_directory(opened)) {
                 fuzz::Fail("FolderExists found a folder that the shell is not asked to open");
             }
         }
@@ -164,11 +203,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         named.emplace(parts[collection.dbFiles.size()]);
     }
 
+    // One medium and one finder for the load and every look-up after it, as the session keeps.
+    medium::FolderMedium medium(collection.root);
+    catalogue::Finder finder(medium);
     catalogue::Catalogue cat;
     catalogue::LoadReport report;
     try {
-        catalogue::LoadCatalogue(cat, collection.root, named ? *named : collection.rootCollation,
-                                 &report);
+        catalogue::LoadCatalogue(cat, finder, named ? *named : collection.rootCollation, &report);
     } catch (const catalogue::LoadError& error) {
         if (parts.size() >= collection.dbFiles.size()) {
             fuzz::Fail("a load with all eight files failed");
@@ -183,7 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (parts.size() < collection.dbFiles.size()) {
         fuzz::Fail("a load without all eight files succeeded");
     }
-    CheckItems(cat, collection.root);
+    CheckItems(cat, finder, collection.root);
     for (std::size_t k = 0; k <= cat.MenuLines.size() + 1; ++k) {
         static_cast<void>(cat.MenuLine(static_cast<int>(k)));
     }

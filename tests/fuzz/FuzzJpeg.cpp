@@ -1,6 +1,6 @@
-// A JPEG file of arbitrary bytes decoded as the browser decodes its pictures: in the preview
-// frame (292 x 217, centred) in its three display modes, and whole as the viewer shows it.
-#include "Jpeg.h"
+// A JPEG file of arbitrary bytes read and decoded as the browser reads and decodes its pictures
+// (the header first, then the rest, a block at a time): in the preview frame (292 x 217, centred)
+// in its three display modes, and whole as the viewer shows it.
 #include "Picture.h"
 #include "ScratchFolder.h"
 
@@ -36,7 +36,9 @@ const std::array<platform::PictureRequest, 4> Requests{
 };
 
 // Reads every pixel byte of the image, so that a buffer smaller than the image claims is caught.
-unsigned ReadAllPixels(const QImage& image) {
+// Left out of the coverage the fuzzer is guided by: it has nothing to find here, and tracing each
+// of a large picture's bytes took longer than the fuzzer's timeout.
+__attribute__((no_sanitize("coverage"))) unsigned ReadAllPixels(const QImage& image) {
     unsigned sum = 0;
     const auto rowBytes = static_cast<std::size_t>(image.width()) * 4;
     for (int y = 0; y < image.height(); ++y) {
@@ -56,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Fail("cannot write the picture file");
     }
     for (const platform::PictureRequest& request : Requests) {
-        const platform::DecodedPicture picture = platform::DecodeJpeg(file, request);
+        const platform::DecodedPicture picture = platform::DecodePictureFile(file, request);
         if (!picture.Ok()) {
             if (!picture.image.isNull()) {
                 fuzz::Fail("a failed decode gave a picture");

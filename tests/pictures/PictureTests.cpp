@@ -2,6 +2,7 @@
 #include "Jpeg.h"
 #include "JpegFixtures.h"
 #include "JpegWriter.h"
+#include "Medium.h"
 #include "Picture.h"
 #include "PictureCache.h"
 #include "Worker.h"
@@ -20,10 +21,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <jerror.h>
 #include <jpeglib.h>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <thread>
@@ -44,6 +49,13 @@ void PrintTo(const QPoint& p, std::ostream* os) {
 void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
 }
+
+namespace platform {
+void PrintTo(LoadOutcome outcome, std::ostream* os) {
+    constexpr const char* Names[] = {"Shown", "Missing", "Failed", "Unreadable"};
+    *os << Names[static_cast<int>(outcome)];
+}
+} // namespace platform
 
 namespace {
 
@@ -307,7 +319,7 @@ class RealJpegs : public testing::Test {
 };
 
 TEST_F(RealJpegs, BaselineDecodesWhole) {
-    const DecodedPicture picture = platform::DecodeJpeg(Path(TestImage("testorig.jpg")), Whole());
+    const DecodedPicture picture = platform::DecodePictureFile(Path(TestImage("testorig.jpg")), Whole());
     ASSERT_TRUE(picture.Ok()) << picture.error.toStdString();
     EXPECT_EQ(picture.natural, QSize(227, 149));
     EXPECT_EQ(picture.image.size(), QSize(227, 149));
@@ -315,10 +327,10 @@ TEST_F(RealJpegs, BaselineDecodesWhole) {
 }
 
 TEST_F(RealJpegs, IntegerDctAndArithmeticCodedShowTheSamePicture) {
-    const DecodedPicture original = platform::DecodeJpeg(Path(TestImage("testorig.jpg")), Whole());
+    const DecodedPicture original = platform::DecodePictureFile(Path(TestImage("testorig.jpg")), Whole());
     ASSERT_TRUE(original.Ok());
     for (const char* name : {"testimgint.jpg", "testimgari.jpg"}) {
-        const DecodedPicture picture = platform::DecodeJpeg(Path(TestImage(name)), Whole());
+        const DecodedPicture picture = platform::DecodePictureFile(Path(TestImage(name)), Whole());
         ASSERT_TRUE(picture.Ok()) << name << ": " << picture.error.toStdString();
         EXPECT_LT(fixtures::MeanDifference(picture.image, original.image), 3.0) << name;
     }
@@ -326,7 +338,7 @@ TEST_F(RealJpegs, IntegerDctAndArithmeticCodedShowTheSamePicture) {
 
 TEST_F(RealJpegs, TwelveBitIsRejectedWithTheDecodersNumber) {
     const DecodedPicture picture =
-        platform::DecodeJpeg(Path(TestImage("monkey12.jpg")), Request(Mode::ShrinkToFit));
+        platform::DecodePictureFile(Path(TestImage("monkey12.jpg")), Request(Mode::ShrinkToFit));
     EXPECT_EQ(picture.jpegError, JERR_BAD_PRECISION);
     EXPECT_EQ(picture.error, JpegErrorText(JERR_BAD_PRECISION));
     EXPECT_TRUE(picture.image.isNull());
@@ -397,7 +409,7 @@ std::unique_ptr<QTemporaryDir> GeneratedJpegs::dir_;
 
 TEST_P(GeneratedJpegs, WholeDecodeShowsThePattern) {
     const Fixture& f = GetParam();
-    const DecodedPicture picture = platform::DecodeJpeg(Path(FileOf(f)), Whole());
+    const DecodedPicture picture = platform::DecodePictureFile(Path(FileOf(f)), Whole());
     ASSERT_TRUE(picture.Ok()) << picture.error.toStdString();
     EXPECT_EQ(picture.natural, f.size);
     EXPECT_EQ(picture.image.format(), QImage::Format_RGB32);
@@ -407,7 +419,7 @@ TEST_P(GeneratedJpegs, WholeDecodeShowsThePattern) {
 TEST_P(GeneratedJpegs, ScaledAndCroppedDecodesMatchAWholeDecode) {
     const Fixture& f = GetParam();
     const std::filesystem::path file = Path(FileOf(f));
-    const DecodedPicture whole = platform::DecodeJpeg(file, Whole());
+    const DecodedPicture whole = platform::DecodePictureFile(file, Whole());
     ASSERT_TRUE(whole.Ok());
     const struct {
         const char* what;
@@ -427,7 +439,7 @@ TEST_P(GeneratedJpegs, ScaledAndCroppedDecodesMatchAWholeDecode) {
         SCOPED_TRACE(r.what);
         const platform::DevicePlacement device = platform::PlaceOnDevice(f.size, r.request);
         const QImage expected = platform::ScaleAndCut(whole.image, device.placement);
-        const DecodedPicture picture = platform::DecodeJpeg(file, r.request);
+        const DecodedPicture picture = platform::DecodePictureFile(file, r.request);
         ASSERT_TRUE(picture.Ok()) << picture.error.toStdString();
         EXPECT_EQ(picture.natural, f.size);
         EXPECT_EQ(picture.at, device.at);
@@ -491,25 +503,32 @@ TEST(RefusedJpegs, GiveTheMessageForTheErrorBox) {
         const QString file = dir.filePath(QStringLiteral("refused.jpg"));
         jpeg_writer::WriteFile(file, c.bytes);
         for (const PictureRequest& request : {Whole(), Request(Mode::ShrinkToFit)}) {
-            const DecodedPicture picture = platform::DecodeJpeg(Path(file), request);
-            EXPECT_FALSE(picture.Ok());
-            EXPECT_TRUE(picture.image.isNull());
-            if (c.prefixOnly) {
-                EXPECT_TRUE(picture.error.startsWith(c.message)) << picture.error.toStdString();
-                EXPECT_GT(picture.jpegError, 0);
-            } else {
-                EXPECT_EQ(picture.error, c.message);
+            // The bytes alone, and the file as the program reads it: header first, then the rest.
+            for (const DecodedPicture& picture : {platform::DecodeJpeg(c.bytes, request),
+                                                  platform::DecodePictureFile(Path(file), request)}) {
+                EXPECT_FALSE(picture.Ok());
+                EXPECT_TRUE(picture.image.isNull());
+                EXPECT_EQ(picture.readError, 0);
+                if (c.prefixOnly) {
+                    EXPECT_TRUE(picture.error.startsWith(c.message))
+                        << picture.error.toStdString();
+                    EXPECT_GT(picture.jpegError, 0);
+                } else {
+                    EXPECT_EQ(picture.error, c.message);
+                }
             }
         }
         // What the header shows is found before any pixel is decoded, with the same message.
-        const DecodedPicture header = platform::ReadJpegHeader(Path(file));
-        if (c.inHeader) {
-            EXPECT_EQ(header.error, platform::DecodeJpeg(Path(file), Whole()).error);
-        } else {
-            EXPECT_TRUE(header.Ok()) << header.error.toStdString();
-            EXPECT_EQ(header.natural, QSize(64, 48));
+        for (const DecodedPicture& header :
+             {platform::ReadJpegHeader(c.bytes), platform::ReadPictureHeader(Path(file))}) {
+            if (c.inHeader) {
+                EXPECT_EQ(header.error, platform::DecodeJpeg(c.bytes, Whole()).error);
+            } else {
+                EXPECT_TRUE(header.Ok()) << header.error.toStdString();
+                EXPECT_EQ(header.natural, QSize(64, 48));
+            }
+            EXPECT_TRUE(header.image.isNull());
         }
-        EXPECT_TRUE(header.image.isNull());
     }
 }
 
@@ -532,14 +551,26 @@ TEST(JpegHeader, ReadsAHeaderLongerThanItsFirstLook) {
     const QString file = dir.filePath(QStringLiteral("long-header.jpg"));
     const QByteArray jpeg = WithLongHeader(SmallJpeg(), 3);
     jpeg_writer::WriteFile(file, jpeg);
-    const DecodedPicture header = platform::ReadJpegHeader(Path(file));
+
+    // The first block alone ends inside the header: only more of the file can tell.
+    bool endedEarly = false;
+    const DecodedPicture first = platform::ReadJpegHeader(jpeg.left(64 * 1024), &endedEarly);
+    EXPECT_TRUE(endedEarly);
+    EXPECT_FALSE(first.Ok());
+    const DecodedPicture whole = platform::ReadJpegHeader(jpeg, &endedEarly);
+    EXPECT_FALSE(endedEarly);
+    EXPECT_TRUE(whole.Ok()) << whole.error.toStdString();
+
+    const DecodedPicture header = platform::ReadPictureHeader(Path(file));
     EXPECT_TRUE(header.Ok()) << header.error.toStdString();
     EXPECT_EQ(header.natural, QSize(64, 48));
     // Cut inside the long header: the same error as the whole decode gives.
-    jpeg_writer::WriteFile(file, jpeg.left(150000));
-    const DecodedPicture cut = platform::ReadJpegHeader(Path(file));
+    const QByteArray cutBytes = jpeg.left(150000);
+    jpeg_writer::WriteFile(file, cutBytes);
+    const DecodedPicture cut = platform::ReadPictureHeader(Path(file));
     EXPECT_FALSE(cut.Ok());
-    EXPECT_EQ(cut.error, platform::DecodeJpeg(Path(file), Whole()).error);
+    EXPECT_EQ(cut.error, platform::DecodeJpeg(cutBytes, Whole()).error);
+    EXPECT_EQ(cut.error, platform::DecodePictureFile(Path(file), Whole()).error);
 }
 
 TEST(JpegCancel, ASetFlagStopsTheDecodeWithoutAPicture) {
@@ -549,15 +580,19 @@ TEST(JpegCancel, ASetFlagStopsTheDecodeWithoutAPicture) {
         JpegOptions options;
         options.progressive = progressive;
         const QString file = dir.filePath(QStringLiteral("cancelled.jpg"));
-        jpeg_writer::WriteFile(
-            file, jpeg_writer::EncodeJpeg(jpeg_writer::TestPattern({640, 480}), options));
+        const QByteArray jpeg =
+            jpeg_writer::EncodeJpeg(jpeg_writer::TestPattern({640, 480}), options);
+        jpeg_writer::WriteFile(file, jpeg);
         platform::CancelFlag cancel;
         cancel.Set();
         for (const PictureRequest& request : {Whole(), Request(Mode::ShrinkToFit)}) {
-            const DecodedPicture picture = platform::DecodeJpeg(Path(file), request, &cancel);
-            EXPECT_TRUE(picture.cancelled);
-            EXPECT_FALSE(picture.Ok());
-            EXPECT_TRUE(picture.image.isNull());
+            for (const DecodedPicture& picture :
+                 {platform::DecodeJpeg(jpeg, request, &cancel),
+                  platform::DecodePictureFile(Path(file), request, &cancel)}) {
+                EXPECT_TRUE(picture.cancelled);
+                EXPECT_FALSE(picture.Ok());
+                EXPECT_TRUE(picture.image.isNull());
+            }
         }
     }
 }
@@ -567,10 +602,12 @@ TEST(RefusedJpegs, UnreadableFileSaysSo) {
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.jpg")));
     for (const char* name : {"missing.jpg", "folder.jpg"}) {
         const QString file = dir.filePath(QLatin1String(name));
-        const DecodedPicture picture = platform::DecodeJpeg(Path(file), Whole());
-        EXPECT_TRUE(picture.error.startsWith(QStringLiteral("Cannot open file \"") + file))
-            << picture.error.toStdString();
-        EXPECT_EQ(picture.jpegError, 0);
+        for (const DecodedPicture& picture : {platform::DecodePictureFile(Path(file), Whole()),
+                                              platform::ReadPictureHeader(Path(file))}) {
+            EXPECT_TRUE(picture.error.startsWith(QStringLiteral("Cannot open file \"") + file))
+                << picture.error.toStdString();
+            EXPECT_EQ(picture.jpegError, 0);
+        }
     }
 }
 
@@ -583,7 +620,7 @@ TEST(DamagedJpegs, TruncatedDataShowsWhatCouldBeRead) {
         const QByteArray jpeg = jpeg_writer::EncodeJpeg(jpeg_writer::TestPattern(size), options);
         const QString file = dir.filePath(QStringLiteral("truncated.jpg"));
         jpeg_writer::WriteFile(file, jpeg.left(jpeg.size() * 2 / 5));
-        const DecodedPicture whole = platform::DecodeJpeg(Path(file), Whole());
+        const DecodedPicture whole = platform::DecodePictureFile(Path(file), Whole());
         ASSERT_TRUE(whole.Ok()) << whole.error.toStdString();
         EXPECT_EQ(whole.image.size(), size);
         if (!progressive) {
@@ -594,7 +631,7 @@ TEST(DamagedJpegs, TruncatedDataShowsWhatCouldBeRead) {
                       3.0);
         }
         for (const Mode mode : {Mode::ShrinkToFit, Mode::NaturalSize, Mode::Fit}) {
-            const DecodedPicture picture = platform::DecodeJpeg(Path(file), Request(mode));
+            const DecodedPicture picture = platform::DecodePictureFile(Path(file), Request(mode));
             EXPECT_TRUE(picture.Ok()) << picture.error.toStdString();
             EXPECT_FALSE(picture.image.isNull());
         }
@@ -602,9 +639,163 @@ TEST(DamagedJpegs, TruncatedDataShowsWhatCouldBeRead) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Waiting across threads
+
+void WaitIdle(const platform::Worker& worker) {
+    ASSERT_TRUE(QTest::qWaitFor([&worker] { return worker.Idle(); }, 30000));
+}
+
+// A job that runs until it is cancelled, saying when it has begun.
+auto RunUntilCancelled(std::atomic<bool>& began, int result) {
+    return [&began, result](const platform::CancelFlag& cancel) {
+        began = true;
+        while (!cancel.IsSet()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return result;
+    };
+}
+
+// Spins without handing over results, which only the event loop does.
+void WaitFor(const std::atomic<bool>& flag) {
+    while (!flag) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A medium of one picture file in memory, that fails where it is told to, as a disc does
+
+class MemoryMedium : public medium::Medium {
+  public:
+    static constexpr const char* Name = "picture.jpg";
+
+    explicit MemoryMedium(QByteArray bytes) : bytes_(std::move(bytes)) {}
+
+    int openError = 0;    // what Open answers instead of opening, when not 0
+    int failingRead = -1; // the read (counted from 0) that fails with EIO
+    // Runs on the worker before each read, with the read's number: may hold it.
+    std::function<void(int read)> beforeRead;
+    std::atomic<int> reads{0};
+
+    [[nodiscard]] medium::Kind Status(const std::string& path, int* error) override {
+        const medium::Kind kind = path.empty()  ? medium::Kind::Folder
+                                  : path == Name ? medium::Kind::File
+                                                 : medium::Kind::Missing;
+        if (error != nullptr) {
+            *error = kind == medium::Kind::Missing ? ENOENT : 0;
+        }
+        return kind;
+    }
+    [[nodiscard]] int List(const std::string& path,
+                           std::vector<medium::Entry>& entries) override {
+        entries.clear();
+        if (!path.empty()) {
+            return Status(path, nullptr) == medium::Kind::Missing ? ENOENT : ENOTDIR;
+        }
+        entries.push_back({Name, medium::Kind::File});
+        return 0;
+    }
+    [[nodiscard]] int Open(const std::string& path, std::unique_ptr<medium::File>& file) override {
+        if (openError != 0) {
+            return openError;
+        }
+        if (path != Name) {
+            return ENOENT;
+        }
+        file = std::make_unique<OpenFile>(*this);
+        return 0;
+    }
+    [[nodiscard]] int LocalFolder(const std::string& /*path*/,
+                                  std::filesystem::path& /*folder*/) override {
+        return ENOTSUP;
+    }
+    [[nodiscard]] std::filesystem::path Location() const override { return "/memory"; }
+
+  private:
+    class OpenFile : public medium::File {
+      public:
+        explicit OpenFile(MemoryMedium& medium) : medium_(medium) {}
+        [[nodiscard]] std::int64_t Size() const override { return medium_.bytes_.size(); }
+        [[nodiscard]] std::int64_t Modified() const override { return 1; }
+        std::int64_t ReadAt(std::int64_t offset, char* buffer, std::int64_t size) override {
+            const int read = medium_.reads++;
+            if (medium_.beforeRead) {
+                medium_.beforeRead(read);
+            }
+            if (read == medium_.failingRead) {
+                return -EIO;
+            }
+            const std::int64_t count = std::clamp<std::int64_t>(Size() - offset, 0, size);
+            std::copy_n(medium_.bytes_.constData() + offset, count, buffer);
+            return count;
+        }
+
+      private:
+        MemoryMedium& medium_;
+    };
+
+    QByteArray bytes_;
+};
+
+// The picture of `disc`, or one whose look-up meets `lookupError` before it reaches the file.
+[[nodiscard]] platform::PictureSource SourceOn(const std::shared_ptr<MemoryMedium>& disc,
+                                               int lookupError = 0) {
+    return {"memory:picture.jpg", [disc, lookupError] {
+                return lookupError != 0 ? platform::PictureFile{nullptr, {}, lookupError}
+                                        : platform::PictureFile{disc, MemoryMedium::Name, 0};
+            }};
+}
+
+// A source whose look-up finds no file.
+[[nodiscard]] platform::PictureSource NoFile() {
+    return {"nowhere", [] { return platform::PictureFile{}; }};
+}
+
+// A small JPEG file that takes `blocks` blocks of the medium: what follows the picture's end is
+// never decoded, but read all the same.
+[[nodiscard]] QByteArray JpegOfBlocks(int blocks) {
+    QByteArray jpeg = SmallJpeg();
+    jpeg.append(QByteArray(blocks * medium::ReadBlock - jpeg.size(), '\0'));
+    return jpeg;
+}
+
+[[nodiscard]] QString SystemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// ---------------------------------------------------------------------------------------------
 // The picture control
 
 void Settle(platform::TImage& image);
+
+using platform::LoadOutcome;
+
+// How a load ended, as the control tells it.
+struct Ending {
+    LoadOutcome outcome;
+    QString message;
+};
+
+// Every end of a load that a control tells, in order.
+class LoadLog {
+  public:
+    explicit LoadLog(platform::TImage& image) {
+        QObject::connect(&image, &platform::TImage::LoadFinished, &context_,
+                         [this](LoadOutcome outcome, const QString& message) {
+                             endings_.push_back({outcome, message});
+                         });
+    }
+    [[nodiscard]] const std::vector<Ending>& Endings() const { return endings_; }
+    // Waits until `count` loads in all have ended.
+    [[nodiscard]] bool WaitFor(std::size_t count) {
+        return QTest::qWaitFor([this, count] { return endings_.size() >= count; }, 30000);
+    }
+
+  private:
+    QObject context_;
+    std::vector<Ending> endings_;
+};
 
 class PictureControl : public testing::Test {
   protected:
@@ -624,6 +815,9 @@ class PictureControl : public testing::Test {
         return file;
     }
 
+    [[nodiscard]] static platform::PictureSource Source(const QString& file) {
+        return platform::LocalPictureSource(Path(file));
+    }
     [[nodiscard]] static QImage Shown(platform::TImage& image) {
         return image.grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
@@ -631,7 +825,7 @@ class PictureControl : public testing::Test {
     static void ExpectShownAsPlaced(platform::TImage& image, const QString& file,
                                     const PictureRequest& request) {
         Settle(image);
-        const DecodedPicture whole = platform::DecodeJpeg(Path(file), Whole());
+        const DecodedPicture whole = platform::DecodePictureFile(Path(file), Whole());
         const platform::Placement placement = platform::PlaceInFrame(whole.natural, request);
         const QImage expected = platform::ScaleAndCut(whole.image, placement);
         EXPECT_LT(fixtures::MeanDifference(Shown(image).copy(placement.visible), expected),
@@ -660,7 +854,7 @@ TEST_F(PictureControl, ChangingTheDisplayModeDrawsThePictureAgain) {
     image.resize(Frame);
     image.SetCenter(true);
     SetMode(image, Mode::ShrinkToFit);
-    image.LoadFromFile(Path(large_));
+    image.LoadFrom(Source(large_));
     Settle(image);
     EXPECT_EQ(image.PictureSize(), LargeSize);
     const struct {
@@ -683,7 +877,7 @@ TEST_F(PictureControl, SmallPictureIsEnlargedOnlyInFitDisplay) {
     image.resize(Frame);
     image.SetCenter(true);
     SetMode(image, Mode::ShrinkToFit);
-    image.LoadFromFile(Path(small_));
+    image.LoadFrom(Source(small_));
     ExpectShownAsPlaced(image, small_, Request(Mode::ShrinkToFit));
     SetMode(image, Mode::Fit);
     ExpectShownAsPlaced(image, small_, Request(Mode::Fit));
@@ -693,7 +887,7 @@ TEST_F(PictureControl, ResizingTheControlDrawsForTheNewFrame) {
     platform::TImage image; // hidden and empty-sized when loaded
     image.SetCenter(true);
     SetMode(image, Mode::ShrinkToFit);
-    image.LoadFromFile(Path(large_));
+    image.LoadFrom(Source(large_));
     image.resize(Frame);
     // A hidden control learns of its new size when it is next drawn, and is drawn again.
     (void)Shown(image);
@@ -705,38 +899,147 @@ TEST_F(PictureControl, FailedLoadKeepsThePictureShownBefore) {
     image.resize(Frame);
     image.SetCenter(true);
     SetMode(image, Mode::ShrinkToFit);
-    image.LoadFromFile(Path(large_));
-    Settle(image);
+    LoadLog log(image);
+    image.LoadFrom(Source(large_));
+    ASSERT_TRUE(log.WaitFor(1));
+    ASSERT_EQ(log.Endings().back().outcome, LoadOutcome::Shown);
     const QImage before = Shown(image);
 
     const struct {
         const char* what;
         QString file;
-        QString message;
+        LoadOutcome outcome;
+        QString message; // its start; none for a file that is not there
     } failures[] = {
-        {"empty JPEG", Write("empty.jpg", {}), JpegErrorText(JERR_INPUT_EMPTY)},
-        {"PNG named .jpg", Write("png.jpg", PngBytes()), JpegErrorText(JERR_NO_SOI)},
-        {"unknown extension", Write("picture.xyz", PngBytes()),
+        {"empty JPEG", Write("empty.jpg", {}), LoadOutcome::Failed,
+         JpegErrorText(JERR_INPUT_EMPTY)},
+        {"PNG named .jpg", Write("png.jpg", PngBytes()), LoadOutcome::Failed,
+         JpegErrorText(JERR_NO_SOI)},
+        {"unknown extension", Write("picture.xyz", PngBytes()), LoadOutcome::Failed,
          QStringLiteral("Unknown picture file extension (.xyz)")},
-        {"JPEG named .png", Write("jpeg.png", SmallJpeg()),
+        {"JPEG named .png", Write("jpeg.png", SmallJpeg()), LoadOutcome::Failed,
          QStringLiteral("Cannot read picture \"") + dir_.filePath(QStringLiteral("jpeg.png"))},
-        {"missing", dir_.filePath(QStringLiteral("missing.jpg")),
-         QStringLiteral("Cannot open file \"") + dir_.filePath(QStringLiteral("missing.jpg"))},
+        {"missing", dir_.filePath(QStringLiteral("missing.jpg")), LoadOutcome::Missing, {}},
     };
     for (const auto& f : failures) {
         SCOPED_TRACE(f.what);
-        try {
-            image.LoadFromFile(Path(f.file));
-            ADD_FAILURE() << "loaded";
-        } catch (const std::runtime_error& e) {
-            EXPECT_TRUE(QString::fromStdString(e.what()).startsWith(f.message)) << e.what();
+        const std::size_t ended = log.Endings().size();
+        image.LoadFrom(Source(f.file));
+        ASSERT_TRUE(log.WaitFor(ended + 1));
+        const Ending& ending = log.Endings().back();
+        EXPECT_EQ(ending.outcome, f.outcome);
+        if (f.message.isEmpty()) {
+            EXPECT_TRUE(ending.message.isEmpty()) << ending.message.toStdString();
+        } else {
+            EXPECT_TRUE(ending.message.startsWith(f.message)) << ending.message.toStdString();
         }
+        EXPECT_FALSE(image.Loading());
         EXPECT_EQ(image.PictureSize(), LargeSize);
         EXPECT_EQ(Shown(image), before);
     }
     // A later change of mode still draws the picture that stayed.
     SetMode(image, Mode::NaturalSize);
     ExpectShownAsPlaced(image, large_, Request(Mode::NaturalSize));
+}
+
+TEST_F(PictureControl, ALoadSaysWhetherTheFileIsMissingOrTheMediumCannotBeRead) {
+    const auto disc = [](auto&& fail) {
+        auto medium = std::make_shared<MemoryMedium>(JpegOfBlocks(5));
+        fail(*medium);
+        return medium;
+    };
+    const QString onDisc = QStringLiteral("\"/memory/picture.jpg\": ");
+    const struct {
+        const char* what;
+        platform::PictureSource source;
+        LoadOutcome outcome;
+        QString message; // exact
+    } cases[] = {
+        {"a source that finds no file", NoFile(), LoadOutcome::Missing, {}},
+        {"a local file that is not there", Source(dir_.filePath(QStringLiteral("missing.jpg"))),
+         LoadOutcome::Missing, {}},
+        {"a file gone between its look-up and its opening",
+         SourceOn(disc([](MemoryMedium& m) { m.openError = ENOENT; })), LoadOutcome::Missing, {}},
+        {"a look-up that cannot read the medium",
+         SourceOn(disc([](MemoryMedium&) {}), EIO), LoadOutcome::Unreadable,
+         QStringLiteral("Cannot look for file \"memory:picture.jpg\": ") + SystemError(EIO)},
+        {"a file the medium cannot open",
+         SourceOn(disc([](MemoryMedium& m) { m.openError = EIO; })), LoadOutcome::Unreadable,
+         QStringLiteral("Cannot open file ") + onDisc + SystemError(EIO)},
+        {"a header the medium cannot read",
+         SourceOn(disc([](MemoryMedium& m) { m.failingRead = 0; })), LoadOutcome::Unreadable,
+         QStringLiteral("Cannot read file ") + onDisc + SystemError(EIO)},
+        {"a later block the medium cannot read",
+         SourceOn(disc([](MemoryMedium& m) { m.failingRead = 3; })), LoadOutcome::Unreadable,
+         QStringLiteral("Cannot read file ") + onDisc + SystemError(EIO)},
+        // Refused by its permissions: the file's fault, not the medium's.
+        {"a file that may not be read",
+         SourceOn(disc([](MemoryMedium& m) { m.openError = EACCES; })), LoadOutcome::Failed,
+         QStringLiteral("Cannot open file ") + onDisc + SystemError(EACCES)},
+    };
+    platform::TImage image;
+    image.resize(Frame);
+    LoadLog log(image);
+    image.LoadFrom(SourceOn(disc([](MemoryMedium&) {})));
+    ASSERT_TRUE(log.WaitFor(1));
+    ASSERT_EQ(log.Endings().back().outcome, LoadOutcome::Shown);
+    ASSERT_EQ(image.PictureSize(), QSize(64, 48));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t ended = log.Endings().size();
+        image.LoadFrom(c.source);
+        ASSERT_TRUE(log.WaitFor(ended + 1));
+        EXPECT_EQ(log.Endings().back().outcome, c.outcome);
+        EXPECT_EQ(log.Endings().back().message, c.message);
+        EXPECT_EQ(image.PictureSize(), QSize(64, 48));
+    }
+}
+
+TEST_F(PictureControl, ACancelledLoadStopsReadingWithinOneBlock) {
+    const struct {
+        const char* what;
+        int cancelDuring; // the read (from 0) under way when the load is dropped
+        bool byNewerLoad;
+    } cases[] = {
+        {"cancelled while the header is read", 0, false},
+        {"superseded while the picture is read", 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::atomic<bool> reading{false};
+        std::atomic<bool> release{false};
+        const auto disc = std::make_shared<MemoryMedium>(JpegOfBlocks(40));
+        disc->beforeRead = [&reading, &release, at = c.cancelDuring](int read) {
+            if (read == at) {
+                reading = true;
+                WaitFor(release);
+            }
+        };
+        const auto unblock = qScopeGuard([&release] { release = true; });
+        platform::TImage image;
+        image.resize(Frame);
+        LoadLog log(image);
+        image.LoadFrom(SourceOn(disc));
+        ASSERT_TRUE(QTest::qWaitFor([&reading] { return reading.load(); }, 30000));
+        if (c.byNewerLoad) {
+            image.LoadFrom(Source(small_));
+        } else {
+            image.CancelLoad();
+        }
+        release = true;
+        WaitIdle(*image.DecodeWorker());
+        EXPECT_GE(disc->reads, c.cancelDuring + 1);
+        EXPECT_LE(disc->reads, c.cancelDuring + 2);
+        EXPECT_EQ(image.DecodeWorker()->Counts().cancelled, 1);
+        if (c.byNewerLoad) {
+            ASSERT_EQ(log.Endings().size(), 1U);
+            EXPECT_EQ(log.Endings().back().outcome, LoadOutcome::Shown);
+            EXPECT_EQ(image.PictureSize(), SmallSize);
+        } else {
+            EXPECT_TRUE(log.Endings().empty());
+            EXPECT_FALSE(image.HasPicture());
+        }
+    }
 }
 
 TEST_F(PictureControl, DecoderIsChosenByTheExtension) {
@@ -754,7 +1057,7 @@ TEST_F(PictureControl, DecoderIsChosenByTheExtension) {
         SCOPED_TRACE(f.name);
         platform::TImage image;
         image.resize(Frame);
-        image.LoadFromFile(Path(Write(f.name, f.bytes)));
+        image.LoadFrom(Source(Write(f.name, f.bytes)));
         Settle(image);
         EXPECT_EQ(image.PictureSize(), SmallSize);
         EXPECT_TRUE(image.HasPicture());
@@ -766,9 +1069,9 @@ TEST_F(PictureControl, AutoSizeTakesThePicturesSizeAndDrawsItWhole) {
     image.SetAutoSize(true);
     image.resize(168, 165);
     for (const QString& file : {large_, small_}) {
-        image.LoadFromFile(Path(file));
+        image.LoadFrom(Source(file));
         Settle(image);
-        const DecodedPicture whole = platform::DecodeJpeg(Path(file), Whole());
+        const DecodedPicture whole = platform::DecodePictureFile(Path(file), Whole());
         EXPECT_EQ(image.size(), whole.natural);
         EXPECT_EQ(image.sizeHint(), whole.natural);
         EXPECT_EQ(Shown(image), whole.image);
@@ -789,7 +1092,7 @@ TEST_F(PictureControl, ClearEmptiesTheControl) {
     platform::TImage image;
     image.resize(Frame);
     const QImage empty = Shown(image);
-    image.LoadFromFile(Path(small_));
+    image.LoadFrom(Source(small_));
     Settle(image);
     ASSERT_NE(Shown(image), empty);
     image.Clear();
@@ -830,14 +1133,15 @@ TEST_F(PictureControl, ASupersededLoadIsNeverShown) {
     image.resize(Frame);
     image.SetCenter(true);
     SetMode(image, Mode::ShrinkToFit);
-    QSignalSpy finished(&image, &platform::TImage::LoadFinished);
+    LoadLog log(image);
     // Both loads are asked for before any result can come back: the first one's is stale.
-    image.LoadFromFile(Path(large_));
-    image.LoadFromFile(Path(small_));
+    image.LoadFrom(Source(large_));
+    image.LoadFrom(Source(small_));
     Settle(image);
     // Anything still on its way has arrived by the time the worker is idle.
-    ASSERT_TRUE(QTest::qWaitFor([&image] { return image.DecodeWorker()->Idle(); }, 30000));
-    EXPECT_EQ(finished.count(), 1);
+    WaitIdle(*image.DecodeWorker());
+    ASSERT_EQ(log.Endings().size(), 1U);
+    EXPECT_EQ(log.Endings().back().outcome, LoadOutcome::Shown);
     EXPECT_EQ(image.PictureSize(), SmallSize);
     ExpectShownAsPlaced(image, small_, Request(Mode::ShrinkToFit));
     const platform::WorkerCounts counts = image.DecodeWorker()->Counts();
@@ -852,10 +1156,17 @@ TEST_F(PictureControl, APrefetchedPictureIsShownAtOnce) {
     image.SetCenter(true);
     SetMode(image, Mode::ShrinkToFit);
     image.SetCacheBytes(32 << 20);
-    image.Prefetch([this] { return std::vector{Path(large_)}; });
-    ASSERT_TRUE(QTest::qWaitFor([&image] { return image.DecodeWorker()->Idle(); }, 30000));
-    image.LoadFromFile(Path(large_));
+    image.Prefetch({Source(large_)});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&image] {
+            return image.DecodeWorker() != nullptr && image.DecodeWorker()->Counts().delivered == 1;
+        },
+        30000));
+    LoadLog log(image);
+    image.LoadFrom(Source(large_));
     EXPECT_FALSE(image.Loading());
+    ASSERT_EQ(log.Endings().size(), 1U);
+    EXPECT_EQ(log.Endings().back().outcome, LoadOutcome::Shown);
     EXPECT_EQ(image.PictureSize(), LargeSize);
     ExpectShownAsPlaced(image, large_, Request(Mode::ShrinkToFit));
     // Another display mode is another request: decoded anew.
@@ -865,30 +1176,117 @@ TEST_F(PictureControl, APrefetchedPictureIsShownAtOnce) {
     EXPECT_EQ(image.DecodeWorker()->Counts().delivered, 2);
 }
 
+TEST_F(PictureControl, APrefetchGivesWayToALoadOfAnotherControlOnItsWorker) {
+    platform::Worker head; // one read head, as the preview and the viewer share
+    std::atomic<bool> reading{false};
+    std::atomic<bool> release{false};
+    const auto disc = std::make_shared<MemoryMedium>(JpegOfBlocks(40));
+    disc->beforeRead = [&reading, &release](int read) {
+        if (read == 0) {
+            reading = true;
+            WaitFor(release);
+        }
+    };
+    const auto unblock = qScopeGuard([&release] { release = true; });
+    platform::TImage preview;
+    preview.resize(Frame);
+    preview.SetWorker(&head, 2);
+    preview.SetCacheBytes(32 << 20);
+    platform::TImage viewer;
+    viewer.SetAutoSize(true);
+    viewer.SetWorker(&head, 1);
+    EXPECT_EQ(preview.DecodeWorker(), &head);
+
+    preview.LoadFrom(Source(small_));
+    preview.Prefetch({SourceOn(disc)}); // once the small picture is shown
+    ASSERT_TRUE(QTest::qWaitFor([&reading] { return reading.load(); }, 30000));
+    LoadLog viewed(viewer);
+    viewer.LoadFrom(Source(large_));
+    release = true;
+    ASSERT_TRUE(viewed.WaitFor(1));
+    EXPECT_EQ(viewed.Endings().back().outcome, LoadOutcome::Shown);
+    EXPECT_EQ(viewer.PictureSize(), LargeSize);
+    WaitIdle(head);
+    EXPECT_EQ(disc->reads, 1);
+    const platform::WorkerCounts counts = head.Counts();
+    EXPECT_EQ(counts.submitted, 3);
+    EXPECT_EQ(counts.delivered, 2);
+    EXPECT_EQ(counts.cancelled, 1);
+}
+
+// What a listener asks of the worker when a load ends (the window's check for a full-size picture)
+// goes before the neighbours' prefetch, and does not cancel it.
+TEST_F(PictureControl, WhatALoadsEndAsksForGoesBeforeThePrefetchWithoutDroppingIt) {
+    platform::Worker head;
+    platform::TImage image;
+    image.resize(Frame);
+    image.SetWorker(&head, 2);
+    image.SetCacheBytes(32 << 20);
+    int answered = 0;
+    QObject context;
+    QObject::connect(&image, &platform::TImage::LoadFinished, &context, [&head, &answered] {
+        head.Start([](const platform::CancelFlag&) { return 0; }, [&answered](int) { ++answered; },
+                   1);
+    });
+    image.LoadFrom(Source(small_));
+    image.Prefetch({Source(large_)});
+    // The load, what its end asked for, and the prefetch.
+    ASSERT_TRUE(QTest::qWaitFor([&head] { return head.Counts().delivered == 3; }, 30000));
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(head.Counts().submitted, 3);
+    image.LoadFrom(Source(large_));
+    EXPECT_FALSE(image.Loading());
+    EXPECT_EQ(image.PictureSize(), LargeSize);
+}
+
+// The cache knows a file by its size and modification time: a file that keeps both is taken to be
+// the one decoded (not read again), and one that changes either is decoded anew.
+TEST_F(PictureControl, ACachedDecodeCountsOnlyForTheFileAsItWas) {
+    platform::TImage image;
+    image.resize(Frame);
+    image.SetCenter(true);
+    SetMode(image, Mode::ShrinkToFit);
+    image.SetCacheBytes(32 << 20);
+    LoadLog log(image);
+    image.LoadFrom(Source(small_));
+    Settle(image);
+    SetMode(image, Mode::Fit);
+    ExpectShownAsPlaced(image, small_, Request(Mode::Fit));
+    const QImage fit = Shown(image);
+    SetMode(image, Mode::ShrinkToFit);
+    Settle(image);
+
+    const std::filesystem::path file = Path(small_);
+    const auto modified = std::filesystem::last_write_time(file);
+    jpeg_writer::WriteFile(small_,
+                           QByteArray(qsizetype(std::filesystem::file_size(file)), 'x'));
+    std::filesystem::last_write_time(file, modified);
+    std::size_t ended = log.Endings().size();
+    SetMode(image, Mode::Fit);
+    Settle(image);
+    ASSERT_EQ(log.Endings().size(), ended + 1);
+    EXPECT_EQ(log.Endings().back().outcome, LoadOutcome::Shown);
+    EXPECT_EQ(Shown(image), fit);
+
+    // The same bytes at another time are another file, and no picture: a redraw that fails keeps
+    // the picture drawn and says nothing.
+    std::filesystem::last_write_time(file, modified + std::chrono::seconds(1));
+    ended = log.Endings().size();
+    SetMode(image, Mode::ShrinkToFit);
+    Settle(image);
+    WaitIdle(*image.DecodeWorker());
+    EXPECT_EQ(log.Endings().size(), ended);
+    EXPECT_EQ(Shown(image), fit);
+
+    jpeg_writer::WriteFile(small_, jpeg_writer::EncodeJpeg(jpeg_writer::TestPattern({300, 200})));
+    SetMode(image, Mode::Fit);
+    Settle(image);
+    EXPECT_EQ(image.PictureSize(), QSize(300, 200));
+    ExpectShownAsPlaced(image, small_, Request(Mode::Fit));
+}
+
 // ---------------------------------------------------------------------------------------------
 // The worker: jobs off the user-interface thread, results back on it
-
-void WaitIdle(const platform::Worker& worker) {
-    ASSERT_TRUE(QTest::qWaitFor([&worker] { return worker.Idle(); }, 30000));
-}
-
-// A job that runs until it is cancelled, saying when it has begun.
-auto RunUntilCancelled(std::atomic<bool>& began, int result) {
-    return [&began, result](const platform::CancelFlag& cancel) {
-        began = true;
-        while (!cancel.IsSet()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return result;
-    };
-}
-
-// Spins without handing over results, which only the event loop does.
-void WaitFor(const std::atomic<bool>& flag) {
-    while (!flag) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
 
 TEST(Worker, RunsJobsOffThisThreadAndHandsResultsBackToIt) {
     platform::Worker worker;
@@ -1050,6 +1448,86 @@ TEST(Worker, GoingAwayStopsTheJobRunningAndHandsNothingOver) {
     EXPECT_FALSE(delivered);
 }
 
+// A prefetch (priority 0, yielding) must never hold up what is wanted now: a job of a higher
+// priority posted after it cancels it, whether it is running or still waiting.
+TEST(Worker, AYieldingJobGivesWayToAHigherPriorityJobWaitingOrRunning) {
+    {
+        SCOPED_TRACE("running");
+        platform::Worker worker;
+        std::vector<int> delivered;
+        std::atomic<bool> began{false};
+        const auto keep = [&delivered](int r) { delivered.push_back(r); };
+        const std::shared_ptr<platform::CancelFlag> prefetch =
+            worker.Start(RunUntilCancelled(began, 1), keep, 0, true);
+        WaitFor(began);
+        worker.Start([](const platform::CancelFlag&) { return 2; }, keep, 1);
+        WaitIdle(worker);
+        EXPECT_TRUE(prefetch->IsSet());
+        EXPECT_EQ(delivered, std::vector<int>{2});
+        EXPECT_EQ(worker.Counts().cancelled, 1);
+    }
+    {
+        SCOPED_TRACE("waiting");
+        platform::Worker worker;
+        std::vector<int> delivered;
+        std::atomic<bool> holding{false};
+        std::atomic<bool> release{false};
+        const auto keep = [&delivered](int r) { delivered.push_back(r); };
+        worker.Start(
+            [&](const platform::CancelFlag&) {
+                holding = true;
+                WaitFor(release);
+                return 1;
+            },
+            keep, 5);
+        WaitFor(holding);
+        worker.Start([](const platform::CancelFlag&) { return 2; }, keep, 0, true);
+        worker.Start([](const platform::CancelFlag&) { return 3; }, keep, 1);
+        release = true;
+        WaitIdle(worker);
+        EXPECT_EQ(delivered, (std::vector<int>{1, 3}));
+        EXPECT_EQ(worker.Counts().started, 2);
+    }
+}
+
+// Only a job that yields gives way, and only to a higher priority: prefetches do not cancel one
+// another, and a selection's load is never dropped for the viewer's.
+TEST(Worker, OnlyAYieldingJobGivesWayAndOnlyToAHigherPriority) {
+    const struct {
+        const char* what;
+        int firstPriority;
+        bool firstYields;
+        int laterPriority;
+    } cases[] = {
+        {"yielding, then the same priority", 0, true, 0},
+        {"yielding, then a lower priority", 1, true, 0},
+        {"not yielding, then a higher priority", 0, false, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::Worker worker;
+        std::vector<int> delivered;
+        std::atomic<bool> holding{false};
+        std::atomic<bool> release{false};
+        const auto keep = [&delivered](int r) { delivered.push_back(r); };
+        worker.Start(
+            [&](const platform::CancelFlag& cancel) {
+                holding = true;
+                while (!release && !cancel.IsSet()) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                return 1;
+            },
+            keep, c.firstPriority, c.firstYields);
+        WaitFor(holding);
+        worker.Start([](const platform::CancelFlag&) { return 2; }, keep, c.laterPriority, true);
+        release = true;
+        WaitIdle(worker);
+        EXPECT_EQ(delivered, (std::vector<int>{1, 2}));
+        EXPECT_EQ(worker.Counts().cancelled, 0);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The cache of decoded pictures
 
@@ -1060,24 +1538,27 @@ TEST(Worker, GoingAwayStopsTheJobRunningAndHandsNothingOver) {
     return picture;
 }
 
-[[nodiscard]] platform::PictureKey Key(const char* path) {
+[[nodiscard]] platform::PictureKey Key(const char* source, qint64 bytes = 1000,
+                                       PictureRequest request = Request(Mode::ShrinkToFit)) {
     platform::PictureKey key;
-    key.path = path;
-    key.request = Request(Mode::ShrinkToFit);
+    key.source = source;
+    key.bytes = bytes;
+    key.modified = 1;
+    key.request = request;
     return key;
 }
 
 TEST(PictureCache, KeepsTheRecentlyUsedWithinItsBudget) {
     const qint64 one = Picture({100, 100}).image.sizeInBytes();
     platform::PictureCache cache(3 * one);
-    for (const char* path : {"a", "b", "c"}) {
-        cache.Insert(Key(path), Picture({100, 100}));
+    for (const char* source : {"a", "b", "c"}) {
+        cache.Insert(Key(source), Picture({100, 100}));
     }
-    ASSERT_NE(cache.Find(Key("a")), nullptr); // a is now the most recently used
+    ASSERT_TRUE(cache.Find(Key("a"))); // a is now the most recently used
     cache.Insert(Key("d"), Picture({100, 100}));
-    EXPECT_EQ(cache.Find(Key("b")), nullptr);
-    for (const char* path : {"a", "c", "d"}) {
-        EXPECT_NE(cache.Find(Key(path)), nullptr) << path;
+    EXPECT_FALSE(cache.Find(Key("b")));
+    for (const char* source : {"a", "c", "d"}) {
+        EXPECT_TRUE(cache.Find(Key(source))) << source;
     }
     EXPECT_EQ(cache.Bytes(), 3 * one);
 
@@ -1086,28 +1567,75 @@ TEST(PictureCache, KeepsTheRecentlyUsedWithinItsBudget) {
     DecodedPicture failed = Picture({10, 10});
     failed.error = QStringLiteral("JPEG error #1");
     cache.Insert(Key("f"), failed);
-    EXPECT_EQ(cache.Find(Key("e")), nullptr);
-    EXPECT_EQ(cache.Find(Key("f")), nullptr);
+    EXPECT_FALSE(cache.Find(Key("e")));
+    EXPECT_FALSE(cache.Find(Key("f")));
     EXPECT_EQ(cache.Count(), 3);
     cache.SetBudget(one);
     EXPECT_EQ(cache.Count(), 1);
     EXPECT_EQ(cache.Bytes(), one);
 }
 
-TEST(PictureCache, AKeyNamesTheFileAsItIsAndTheRequest) {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("a.jpg"));
-    jpeg_writer::WriteFile(file, "first");
-    const auto before = platform::KeyOf(Path(file), Request(Mode::ShrinkToFit));
-    ASSERT_TRUE(before.has_value());
-    EXPECT_EQ(before, platform::KeyOf(Path(file), Request(Mode::ShrinkToFit)));
-    EXPECT_NE(before, platform::KeyOf(Path(file), Request(Mode::Fit)));
-    EXPECT_NE(before, platform::KeyOf(Path(file), OnScreen(Request(Mode::ShrinkToFit), 2)));
-    jpeg_writer::WriteFile(file, "second, longer");
-    EXPECT_NE(before, platform::KeyOf(Path(file), Request(Mode::ShrinkToFit)));
-    EXPECT_FALSE(platform::KeyOf(Path(dir.filePath(QStringLiteral("missing.jpg"))),
-                                 Request(Mode::ShrinkToFit)));
-    EXPECT_FALSE(platform::KeyOf(Path(dir.path()), Request(Mode::ShrinkToFit)));
+TEST(PictureCache, AKeyNamesTheFileAsItWasAndTheRequest) {
+    platform::PictureCache cache(32 << 20);
+    cache.Insert(Key("a"), Picture({100, 100}));
+    EXPECT_TRUE(cache.Find(Key("a")));
+    platform::PictureKey changed = Key("a");
+    changed.modified = 2;
+    const struct {
+        const char* what;
+        platform::PictureKey key;
+    } others[] = {
+        {"another source", Key("b")},
+        {"another size", Key("a", 1001)},
+        {"another modification time", changed},
+        {"another display mode", Key("a", 1000, Request(Mode::Fit))},
+        {"another pixel ratio", Key("a", 1000, OnScreen(Request(Mode::ShrinkToFit), 2))},
+    };
+    for (const auto& other : others) {
+        EXPECT_FALSE(cache.Find(other.key)) << other.what;
+    }
+}
+
+TEST(PictureCache, ANewDecodeOfASourceForTheSameRequestReplacesTheOlderOne) {
+    const qint64 one = Picture({100, 100}).image.sizeInBytes();
+    platform::PictureCache cache(32 << 20);
+    cache.Insert(Key("a"), Picture({100, 100}));
+    cache.Insert(Key("a", 1000, Request(Mode::Fit)), Picture({100, 100}));
+    cache.Insert(Key("a", 2000), Picture({50, 50})); // the file has changed since
+    EXPECT_FALSE(cache.Find(Key("a")));
+    const std::optional<DecodedPicture> now = cache.Find(Key("a", 2000));
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->natural, QSize(50, 50));
+    EXPECT_TRUE(cache.Find(Key("a", 1000, Request(Mode::Fit)))); // another request stays
+    EXPECT_EQ(cache.Count(), 2);
+    EXPECT_EQ(cache.Bytes(), one + Picture({50, 50}).image.sizeInBytes());
+    // What the source alone finds now is the new decode.
+    const std::optional<DecodedPicture> recent = cache.FindRecent("a", Request(Mode::ShrinkToFit));
+    ASSERT_TRUE(recent);
+    EXPECT_EQ(recent->natural, QSize(50, 50));
+}
+
+// By its source alone, a picture counts only for a moment after its file was last looked at
+// (inserted, or found by its full key); asking by the source alone does not extend the moment.
+TEST(PictureCache, ThePictureOfASourceIsTrustedOnlyForAMomentAfterItsFileWasLookedAt) {
+    using Clock = platform::PictureCache::Clock;
+    constexpr auto TrustFor = platform::PictureCache::TrustFor;
+    platform::PictureCache cache(32 << 20);
+    const PictureRequest request = Request(Mode::ShrinkToFit);
+    const Clock::time_point inserted = Clock::now();
+    cache.Insert(Key("a"), Picture({100, 100}));
+    EXPECT_TRUE(cache.FindRecent("a", request));
+    EXPECT_FALSE(cache.FindRecent("a", Request(Mode::Fit)));
+    EXPECT_FALSE(cache.FindRecent("b", request));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cache.FindRecent("a", request); },
+                                int((TrustFor * 2).count())));
+    const auto trusted = Clock::now() - inserted;
+    EXPECT_GE(trusted, TrustFor);
+    EXPECT_LT(trusted, TrustFor + std::chrono::seconds(1));
+    // Still there for a look by the full key, which trusts it anew.
+    EXPECT_EQ(cache.Count(), 1);
+    ASSERT_TRUE(cache.Find(Key("a")));
+    EXPECT_TRUE(cache.FindRecent("a", request));
 }
 
 } // namespace

@@ -62,7 +62,7 @@ void ShellTest::folderIsAlwaysALocalPath_data() {
     QTest::newRow("folder") << QByteArray(".\\Data\\Soft\\Opera\\") << "Data/Soft/Opera";
     QTest::newRow("other case") << QByteArray(".\\DATA\\soft\\OPERA") << "Data/Soft/Opera";
     QTest::newRow("dot dot inside") << QByteArray(".\\Data\\..\\Data\\Soft") << "Data/Soft";
-    QTest::newRow("dot dot out") << QByteArray("..\\..\\etc") << "../../etc";
+    QTest::newRow("dot dot stops at the root") << QByteArray("..\\..\\etc") << "etc";
     QTest::newRow("web address as folder") << QByteArray("http://x") << "http:/x";
     QTest::newRow("command substitution") << QByteArray(".\\Data\\$(touch x)") << "Data/$(touch x)";
     QTest::newRow("quotes") << QByteArray("a\"b'c `d`") << "a\"b'c `d`";
