@@ -741,15 +741,18 @@ class MemoryMedium : public medium::Medium {
 // The picture of `disc`, or one whose look-up meets `lookupError` before it reaches the file.
 [[nodiscard]] platform::PictureSource SourceOn(const std::shared_ptr<MemoryMedium>& disc,
                                                int lookupError = 0) {
-    return {"memory:picture.jpg", [disc, lookupError] {
-                return lookupError != 0 ? platform::PictureFile{nullptr, {}, lookupError}
-                                        : platform::PictureFile{disc, MemoryMedium::Name, 0};
+    return {"memory:picture.jpg", [disc, lookupError](const platform::CancelFlag&) {
+                platform::PictureFile found;
+                found.name = MemoryMedium::Name;
+                found.shownAs = QString::fromStdString((disc->Location() / found.name).string());
+                found.error = lookupError != 0 ? lookupError : disc->Open(found.name, found.file);
+                return found;
             }};
 }
 
 // A source whose look-up finds no file.
 [[nodiscard]] platform::PictureSource NoFile() {
-    return {"nowhere", [] { return platform::PictureFile{}; }};
+    return {"nowhere", [](const platform::CancelFlag&) { return platform::PictureFile{}; }};
 }
 
 // A small JPEG file that takes `blocks` blocks of the medium: what follows the picture's end is
@@ -962,7 +965,7 @@ TEST_F(PictureControl, ALoadSaysWhetherTheFileIsMissingOrTheMediumCannotBeRead) 
          SourceOn(disc([](MemoryMedium& m) { m.openError = ENOENT; })), LoadOutcome::Missing, {}},
         {"a look-up that cannot read the medium",
          SourceOn(disc([](MemoryMedium&) {}), EIO), LoadOutcome::Unreadable,
-         QStringLiteral("Cannot look for file \"memory:picture.jpg\": ") + SystemError(EIO)},
+         QStringLiteral("Cannot open file \"/memory/picture.jpg\": ") + SystemError(EIO)},
         {"a file the medium cannot open",
          SourceOn(disc([](MemoryMedium& m) { m.openError = EIO; })), LoadOutcome::Unreadable,
          QStringLiteral("Cannot open file ") + onDisc + SystemError(EIO)},
