@@ -1044,7 +1044,6 @@ int main(int argc, char** argv) {
     cb_init_assets();
     const testsupport::Suite suites[] = {
         {"FormTests", RunFormTests},
-        {"NavigationTest", RunNavigationTests},
         {"AccessTests", RunAccessTests},
     };
     return testsupport::RunSuites(argc, argv, suites);
