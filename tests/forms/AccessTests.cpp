@@ -103,12 +103,7 @@ void Record(QAccessibleEvent* event) {
 
 // The browser shown and started, as a user meets it.
 struct ShownBrowser : TestBrowser {
-    ShownBrowser() {
-        form.show();
-        if (QTest::qWaitForWindowActive(&form)) {
-            started = QTest::qWaitFor([this] { return Session().Started(); });
-        }
-    }
+    ShownBrowser() { started = Browse() && QTest::qWaitForWindowActive(&form); }
     [[nodiscard]] bool Started() const { return started; }
     bool started = false;
     [[nodiscard]] QAccessibleInterface* Frame() {

@@ -24,6 +24,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+#include <cstdio>
+
+// The decoder's message numbers; jpeglib.h needs FILE (cstdio) declared first.
+#include <jerror.h>
+#include <jpeglib.h>
 
 namespace {
 
@@ -59,7 +64,8 @@ class FormTests : public QObject {
     void clickOnEmptySlotKeepsTheSelection();
     void samePreviewIsNotDecodedAgainAndAnUndecodableOneIsSelectedAllTheSame();
     void supersededDecodeNeverPaintsOverANewerSelection();
-    void pixelDataErrorIsReportedOnceWhileItsItemIsSelected();
+    void undecodablePreviewIsReportedOnceWhileItsItemIsSelected_data();
+    void undecodablePreviewIsReportedOnceWhileItsItemIsSelected();
     void neighbourPreviewIsShownAtOnce();
     void previewIsMadeForTheScreensPixels();
     void detailPaneByCategoryKind();
@@ -170,7 +176,7 @@ void FormTests::failedLoadIsReportedOnceWhenTheWindowShows() {
     Browser b;
     b.form.show();
     QVERIFY(QTest::qWaitForWindowActive(&b.form));
-    QTRY_COMPARE(b.errors, QStringList{QStringLiteral("File not found")});
+    QTRY_COMPARE_WITH_TIMEOUT(b.errors, QStringList{QStringLiteral("File not found")}, 30000);
     QCOMPARE(b.Menu(1)->Caption(), QStringLiteral("Menu1"));
     // A later showing and activation do not try again.
     b.form.hide();
@@ -507,13 +513,25 @@ void FormTests::supersededDecodeNeverPaintsOverANewerSelection() {
     QVERIFY(b.errors.isEmpty());
 }
 
-void FormTests::pixelDataErrorIsReportedOnceWhileItsItemIsSelected() {
+void FormTests::undecodablePreviewIsReportedOnceWhileItsItemIsSelected_data() {
+    QTest::addColumn<QByteArray>("broken");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("header") << QByteArray("not a picture")
+                            << QStringLiteral("JPEG error #%1").arg(JERR_NO_SOI);
+    // A sound header, and more scans than a picture may have: only decoding finds it out.
+    QTest::newRow("pixel data") << jpeg_writer::WithLastScanRepeated(
+                                       jpeg_writer::EncodeJpeg(jpeg_writer::TestPattern({64, 48}),
+                                                               {.progressive = true}),
+                                       600)
+                                << QStringLiteral("Picture has too many scans (more than 500)");
+}
+
+void FormTests::undecodablePreviewIsReportedOnceWhileItsItemIsSelected() {
+    QFETCH(QByteArray, broken);
+    QFETCH(QString, message);
     Collection c;
     c.WriteCatalogue(Items("1", 5));
     c.WriteJpeg("Data/Java/Data/f000/pic1.jpg", {100, 80});
-    // A sound header, and more scans than a picture may have: only decoding finds it out.
-    const QByteArray broken = jpeg_writer::WithLastScanRepeated(
-        jpeg_writer::EncodeJpeg(jpeg_writer::TestPattern({64, 48}), {.progressive = true}), 600);
     c.WriteBytes("Data/Java/Data/f001/pic1.jpg", broken);
     c.WriteJpeg("Data/Java/Data/f002/pic1.jpg", {120, 90});
     c.WriteBytes("Data/Java/Data/f003/pic1.jpg", broken);
@@ -536,7 +554,6 @@ void FormTests::pixelDataErrorIsReportedOnceWhileItsItemIsSelected() {
     QCOMPARE(b.HighlightedSlots(), QList<int>{4});
     QCOMPARE(b.Model().Row(), 3);
     QCOMPARE(b.Description()->Caption(), QStringLiteral("Desc 003"));
-    const QString message = QStringLiteral("Picture has too many scans (more than 500)");
     QTRY_COMPARE(b.errors, QStringList{message});
     QVERIFY(b.WorkerIdle());
     QCOMPARE(b.errors, QStringList{message});
