@@ -2,12 +2,10 @@
 #include "FormSuites.h"
 #include "Picture.h"
 #include "ScrollBar.h"
-#include "Shape.h"
 
 #include <QAccessible>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <QWheelEvent>
 #include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
@@ -105,19 +103,14 @@ void Record(QAccessibleEvent* event) {
 
 // The browser shown and started, as a user meets it.
 struct ShownBrowser : TestBrowser {
-    ShownBrowser() {
-        form.show();
-        if (QTest::qWaitForWindowActive(&form)) {
-            started = QTest::qWaitFor([this] { return form.CurrentSection() == 1; });
-        }
-    }
+    ShownBrowser() { started = Browse() && QTest::qWaitForWindowActive(&form); }
     [[nodiscard]] bool Started() const { return started; }
     bool started = false;
     [[nodiscard]] QAccessibleInterface* Frame() {
         return QAccessible::queryAccessibleInterface(&form);
     }
     [[nodiscard]] QAccessibleInterface* List() {
-        return QAccessible::queryAccessibleInterface(form.bsSkinStringGrid1);
+        return QAccessible::queryAccessibleInterface(Grid());
     }
     void Press(QWidget* control) {
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control);
@@ -224,7 +217,8 @@ void AccessTests::listHoldsEveryItem() {
     QVERIFY(b.Started());
     QAccessibleInterface* list = b.List();
     QCOMPARE(list->childCount(), 30); // all items, not the 25 in view
-    QCOMPARE(list->rect(), QRect(b.form.Shape1->mapToGlobal(QPoint(0, 0)), b.form.Shape1->size()));
+    QCOMPARE(list->rect(),
+             QRect(b.Find("Shape1")->mapToGlobal(QPoint(0, 0)), b.Find("Shape1")->size()));
     const QStringList expected{
         "list item | Item 000 | selectable selected focusable focused | ",
         "list item | Item 024 | selectable focusable | ",
@@ -240,13 +234,13 @@ void AccessTests::listHoldsEveryItem() {
     }
     QCOMPARE(items, expected);
     // Where the slot shows it, and what lies there.
-    const QRect slot2(b.form.Slots[1]->mapToGlobal(QPoint(0, 0)), b.form.Slots[1]->size());
+    const QRect slot2(b.Slot(2)->mapToGlobal(QPoint(0, 0)), b.Slot(2)->size());
     QCOMPARE(list->child(1)->rect(), slot2);
     QCOMPARE(list->childAt(slot2.center().x(), slot2.center().y()), list->child(1));
 
     // An empty category keeps one empty row, which is no item.
-    b.form.MenuMouseDown(7);
-    QCOMPARE(b.form.CurrentCategory(), 16);
+    b.ChooseSection(7);
+    QCOMPARE(b.Session().CurrentCategory(), 16);
     QCOMPARE(list->childCount(), 0);
 }
 
@@ -277,7 +271,7 @@ void AccessTests::currentItemIsAnnounced() {
     if (action == "wheel") {
         QWheelEvent wheel(QPointF(1, 1), QPointF(1, 1), QPoint(), QPoint(0, -240), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(b.form.bsSkinStringGrid1, &wheel);
+        QApplication::sendEvent(b.Grid(), &wheel);
     } else if (action == "click") {
         b.Click(4);
     } else {
@@ -294,7 +288,7 @@ void AccessTests::scrollBarValueScrollsTheList() {
     QVERIFY(b.Started());
     b.Type("Down Down");
     QCOMPARE(b.HighlightedSlots(), QList<int>{3});
-    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(b.form.bsSkinScrollBar1);
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(b.ScrollBar());
     QAccessibleValueInterface* value = bar->valueInterface();
     QVERIFY(value != nullptr);
     QCOMPARE(value->maximumValue().toInt(), 5);
@@ -303,60 +297,62 @@ void AccessTests::scrollBarValueScrollsTheList() {
     QCOMPARE(b.Model().TopRow(), 2);
     QCOMPARE(b.Model().Row(), 2);
     QCOMPARE(b.HighlightedSlots(), QList<int>{1});
-    QCOMPARE(b.form.Slots[0]->Caption(), QStringLiteral("Item 002"));
+    QCOMPARE(b.Slot(1)->Caption(), QStringLiteral("Item 002"));
     QCOMPARE(value->currentValue().toInt(), 2);
     value->setCurrentValue(99); // limited as a drag is
     QCOMPARE(b.Model().TopRow(), 5);
     QCOMPARE(b.HighlightedSlots(), QList<int>{});
-    QVERIFY(b.form.bsSkinStringGrid1->hasFocus());
+    QVERIFY(b.Grid()->hasFocus());
 }
 
 void AccessTests::pressActionsDoWhatClicksDo() {
     ShownBrowser b;
     QVERIFY(b.Started());
-    b.Press(b.form.Menus[1]);
-    QCOMPARE(b.form.CurrentSection(), 2);
-    QVERIFY(!b.form.Markers[1]->isHidden());
-    QCOMPARE(b.form.CurrentCategory(), 4);
-    QVERIFY(QAccessible::queryAccessibleInterface(b.form.Menus[1])->state().checked);
-    QVERIFY(!QAccessible::queryAccessibleInterface(b.form.Menus[0])->state().checked);
+    b.Press(b.Menu(2));
+    QCOMPARE(b.Session().CurrentSection(), 2);
+    QVERIFY(!b.Marker(2)->isHidden());
+    QCOMPARE(b.Session().CurrentCategory(), 4);
+    QVERIFY(QAccessible::queryAccessibleInterface(b.Menu(2))->state().checked);
+    QVERIFY(!QAccessible::queryAccessibleInterface(b.Menu(1))->state().checked);
 
-    b.Press(b.form.TabCaptions[1]);
-    QCOMPARE(b.form.CurrentCategory(), 5);
-    QAccessibleInterface* tab2 = QAccessible::queryAccessibleInterface(b.form.TabCaptions[1]);
+    b.Press(b.Tab(2));
+    QCOMPARE(b.Session().CurrentCategory(), 5);
+    QAccessibleInterface* tab2 = QAccessible::queryAccessibleInterface(b.Tab(2));
     QVERIFY(tab2->state().selected);
-    QVERIFY(!QAccessible::queryAccessibleInterface(b.form.TabCaptions[0])->state().selected);
+    QVERIFY(!QAccessible::queryAccessibleInterface(b.Tab(1))->state().selected);
 
-    b.Press(b.form.ImageLink);
+    b.Press(b.Find("ImageLink"));
     QCOMPARE(b.shellLog.size(), size_t(1));
     QCOMPARE(b.shellLog[0], QUrl(QStringLiteral("https://www.example.org/")));
 
-    b.Press(b.form.Image4);
+    b.Press(b.Find("Image4"));
     QTRY_VERIFY(b.form.isMinimized());
 }
 
 void AccessTests::emptyTabCaptionsAreNotExposed() {
     ShownBrowser b;
     QVERIFY(b.Started());
-    QAccessibleInterface* tabs = QAccessible::queryAccessibleInterface(b.form.Shape4);
+    QAccessibleInterface* tabs = QAccessible::queryAccessibleInterface(b.Find("Shape4"));
     QCOMPARE(tabs->childCount(), 4);
-    b.form.MenuMouseDown(5); // two tabs
+    b.ChooseSection(5); // two tabs
     QCOMPARE(tabs->childCount(), 2);
     QCOMPARE(tabs->child(1)->text(QAccessible::Name), QStringLiteral("S5T2"));
-    b.form.MenuMouseDown(6); // three
+    b.ChooseSection(6); // three
     QCOMPARE(tabs->childCount(), 3);
 }
 
 void AccessTests::previewIsNamedAfterItsItemOrThePlaceholder() {
     ShownBrowser b;
     QVERIFY(b.Started());
-    QAccessibleInterface* preview = QAccessible::queryAccessibleInterface(b.form.ImageShot);
+    QAccessibleInterface* preview = QAccessible::queryAccessibleInterface(b.Preview());
     QCOMPARE(preview->text(QAccessible::Name), QStringLiteral("Item 000"));
     b.Type("Down"); // no preview file: the placeholder stands in
-    QVERIFY(b.form.ImageShot->isHidden());
+    QVERIFY(b.Settled());
+    QVERIFY(b.Preview()->isHidden());
     QCOMPARE(preview->text(QAccessible::Name), QStringLiteral("Нет скриншота"));
     QVERIFY(!preview->state().invisible);
-    b.form.MenuMouseDown(2); // another placeholder caption
+    b.ChooseSection(2); // another placeholder caption
+    QVERIFY(b.Settled());
     QCOMPARE(preview->text(QAccessible::Name), QStringLiteral("Нет изображения"));
 }
 
@@ -366,7 +362,7 @@ void AccessTests::descriptionHoldsTheWholeText() {
     c.WriteCatalogue({"1@Long@f@" + longText});
     ShownBrowser b;
     QVERIFY(b.Started());
-    QAccessibleInterface* description = QAccessible::queryAccessibleInterface(b.form.LabelAbout);
+    QAccessibleInterface* description = QAccessible::queryAccessibleInterface(b.Description());
     QAccessibleTextInterface* text = description->textInterface();
     QVERIFY(text != nullptr);
     const QString drawn = platform::WithoutAccelerators(longText);
@@ -382,14 +378,13 @@ void AccessTests::viewerIsADialogShowingTheItem() {
     collection_->WriteJpeg("Data/Java/Data/f000/foto.jpg", {120, 90});
     ShownBrowser b;
     QVERIFY(b.Started());
+    QVERIFY(b.Settled());
     QStringList tree;
-    QTimer::singleShot(0, b.viewer, [&] {
-        if (QTest::qWaitFor([&] { return b.viewer->Image1->HasPicture(); })) {
+    QVERIFY(b.View([&] {
+        if (QTest::qWaitFor([&] { return b.ViewerPicture()->HasPicture(); })) {
             Walk(QAccessible::queryAccessibleInterface(b.viewer), 0, tree);
         }
-        b.viewer->close();
-    });
-    b.form.ImageShotClick();
+    }));
     QCOMPARE(tree, (QStringList{"dialog | Screenshot |  | ", "  graphic | Item 000 |  | "}));
 }
 
@@ -422,13 +417,14 @@ void AccessTests::keys() {
     ShownBrowser b;
     QVERIFY(b.Started());
     b.Type(keys);
-    QCOMPARE(b.form.CurrentSection(), section);
-    QCOMPARE(b.form.CurrentCategory(), category);
-    QCOMPARE(b.form.Navigation().ActiveTab(), activeTab);
-    QCOMPARE(bool(b.form.TabCaptions[activeTab - 1]->Style() & platform::fsUnderline), true);
+    QCOMPARE(b.Session().CurrentSection(), section);
+    QCOMPARE(b.Session().CurrentCategory(), category);
+    QCOMPARE(b.Session().Navigation().ActiveTab(), activeTab);
+    QCOMPARE(bool(b.Tab(activeTab)->Style() & platform::fsUnderline), true);
     for (int s = 1; s <= 7; ++s) {
-        QCOMPARE(!b.form.Markers[s - 1]->isHidden(), s == section); // lit as by the pointer
+        QCOMPARE(!b.Marker(s)->isHidden(), s == section); // lit as by the pointer
     }
+    QVERIFY(b.WorkerIdle());
     QCOMPARE(b.shellLog.size(), size_t(opened.isEmpty() ? 0 : 1));
     if (!opened.isEmpty()) {
         QVERIFY(b.shellLog[0].toLocalFile().endsWith(opened));
@@ -442,25 +438,31 @@ void AccessTests::spaceViewsThePictureAndEscapeClosesIt() {
     collection_->WriteJpeg("Data/Java/Data/f000/foto.jpg", {120, 90});
     ShownBrowser b;
     QVERIFY(b.Started());
+    QVERIFY(b.Settled());
     bool shown = false;
-    QTimer::singleShot(0, b.viewer, [&] {
-        shown = QTest::qWaitForWindowActive(b.viewer) &&
-                QTest::qWaitFor([&] { return b.viewer->Image1->HasPicture(); });
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    });
-    b.Type("Space"); // returns once the viewer is closed
+    bool closed = false;
+    QVERIFY(b.ViewBy([&] { b.Type("Space"); },
+                     [&] {
+                         shown = QTest::qWaitForWindowActive(b.viewer) &&
+                                 QTest::qWaitFor([&] { return b.ViewerPicture()->HasPicture(); });
+                         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                         closed = !b.viewer->isVisible();
+                     }));
     QVERIFY(shown);
-    QVERIFY(!b.viewer->isVisible());
-    QCOMPARE(b.viewer->Image1->PictureSize(), QSize(120, 90));
+    QVERIFY(closed);
+    QCOMPARE(b.ViewerPicture()->PictureSize(), QSize(120, 90));
 }
 
 void AccessTests::spaceWithoutFullPictureDoesNothing() {
     ShownBrowser b;
     QVERIFY(b.Started());
     QSignalSpy viewerShown(b.viewer, &QDialog::finished);
-    b.Type("Space");
-    b.Type("Down Space"); // no preview either: the preview takes no click
-    QVERIFY(!b.viewer->isVisible());
+    // A viewer that came up all the same would be closed at once.
+    QVERIFY(!b.ViewBy([&] { b.Type("Space"); }, [] {}, 1000));
+    b.Type("Down");
+    QVERIFY(b.Settled());
+    QVERIFY(b.Preview()->isHidden()); // no preview either: the preview takes no click
+    QVERIFY(!b.ViewBy([&] { b.Type("Space"); }, [] {}, 1000));
     QCOMPARE(viewerShown.count(), 0);
     QCOMPARE(b.Model().Row(), 1);
 }
@@ -474,7 +476,9 @@ void AccessTests::artworkAsSharpAsTheScreen() {
     // The whole window picture, drawn one picture pixel to one device pixel.
     const QImage art(ratio == 2 ? ":/assets/window@2x.png" : ":/assets/window.png");
     QCOMPARE(art.deviceIndependentSize(), QSizeF(800, 600));
-    const QImage drawn = b.form.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    auto* window = b.Find<platform::TImage>("Image1");
+    QVERIFY(window != b.ViewerPicture());
+    const QImage drawn = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(drawn.size(), QSize(800, 600) * ratio);
     QVERIFY(drawn == art.convertToFormat(QImage::Format_RGB32));
     // Every picture of the artwork has its twin with twice the pixels each way.

@@ -23,6 +23,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 #include <cstdio>
 #include <sys/resource.h>
@@ -48,31 +49,24 @@ QString Decoded(const QByteArray& bytes1251) {
 struct Browser : TestBrowser {
     using TestBrowser::TestBrowser;
 
-    // What the window's first activation does: the start-up routine, its failure reported.
-    void Activate() {
-        platform::Guarded([this] { form.FormActivate(); });
-    }
-    void Section(int section) {
-        QTest::mousePress(form.Menus[section - 1], Qt::LeftButton, {}, QPoint(2, 2));
-    }
-    // A tab caption may be empty and zero pixels wide; its handler runs as a click runs it.
-    void Tab(int tab) {
-        platform::Guarded([this, tab] { form.ppunktClick(tab); });
-    }
-    // The viewer as it becomes active, reading `path` (a collection path text), until its
-    // picture is decoded.
-    void View(const std::string& path) {
-        viewer->SetPathSource([path] { return path; });
-        platform::Guarded([this] { viewer->FormActivate(); });
-        // A busy cursor while the picture is read, whatever comes of it.
-        QCOMPARE(viewer->cursor().shape(),
-                 viewer->Image1->Loading() ? Qt::BusyCursor : Qt::ArrowCursor);
-        QVERIFY(Settled());
-        QCOMPARE(viewer->cursor().shape(), Qt::ArrowCursor);
+    // The full-size picture of the current item, asked for with a click on the preview: true when
+    // the viewer came up, once it has read its picture (whatever came of it) and closed again.
+    [[nodiscard]] bool ViewFullPicture(int timeoutMs = 30000) {
+        QSignalSpy loaded(viewer, &TForm2::PictureLoaded);
+        return View(
+            [&] {
+                QTRY_VERIFY(ViewerPicture()->Loading() || !loaded.isEmpty());
+                // A busy cursor while the picture is read, whatever comes of it.
+                QCOMPARE(viewer->cursor().shape(),
+                         ViewerPicture()->Loading() ? Qt::BusyCursor : Qt::ArrowCursor);
+                QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 30000);
+                QCOMPARE(viewer->cursor().shape(), Qt::ArrowCursor);
+            },
+            timeoutMs);
     }
     // A key, and the preview it asks for decoded.
-    void KeyAndSettle(int key) {
-        Key(key);
+    void KeyAndSettle(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        Key(key, modifiers);
         QVERIFY(Settled());
     }
     [[nodiscard]] QStringList RowTexts() const {
@@ -488,39 +482,40 @@ void RobustnessTests::damagedDbFile() {
     }
 
     Browser b;
-    b.Activate();
+    QVERIFY(b.Start());
     if (!message.isEmpty()) {
         QCOMPARE(b.errors, QStringList{message});
         // The window keeps its design state, and every category is empty.
         for (int s = 0; s < form1::SectionCount; ++s) {
-            QCOMPARE(b.form.Menus[s]->Caption(), QStringLiteral("Menu%1").arg(s + 1));
+            QCOMPARE(b.Menu(s + 1)->Caption(), QStringLiteral("Menu%1").arg(s + 1));
         }
-        QCOMPARE(b.form.TabCaptions[0]->Caption(), QStringLiteral("ppunkt1"));
-        QCOMPARE(b.form.Slots[0]->Caption(), QStringLiteral("Label1"));
+        QCOMPARE(b.Tab(1)->Caption(), QStringLiteral("ppunkt1"));
+        QCOMPARE(b.Slot(1)->Caption(), QStringLiteral("Label1"));
         for (int n = 1; n <= catalogue::CategoryCount; ++n) {
-            QCOMPARE(b.form.Catalogue().Category(n).ItemCount, 0);
+            QCOMPARE(b.Session().Catalogue().Category(n).ItemCount, 0);
         }
         // Still usable: a section press lists its (empty) category, keys move nothing.
         b.Key(Qt::Key_Down);
-        b.Section(2);
-        QCOMPARE(b.form.CurrentSection(), 2);
-        QCOMPARE(b.form.CurrentCategory(), 4);
+        b.ChooseSection(2);
+        QCOMPARE(b.Session().CurrentSection(), 2);
+        QCOMPARE(b.Session().CurrentCategory(), 4);
         QCOMPARE(b.Model().RowCount(), 1);
-        QCOMPARE(b.form.Slots[0]->Caption(), QString());
+        QCOMPARE(b.Slot(1)->Caption(), QString());
         b.Key(Qt::Key_End, Qt::ControlModifier);
         b.Key(Qt::Key_Return);
-        b.Section(1);
+        b.ChooseSection(1);
         QCOMPARE(b.HighlightedSlots(), QList<int>{1});
+        QVERIFY(b.WorkerIdle());
         QCOMPARE(b.errors.size(), 1);
         return;
     }
 
     QCOMPARE(b.errors, QStringList());
     for (int s = 0; s < form1::SectionCount; ++s) {
-        QCOMPARE(b.form.Menus[s]->Caption(), expected.menu.value(6 * s));
+        QCOMPARE(b.Menu(s + 1)->Caption(), expected.menu.value(6 * s));
     }
     for (int k = 0; k < form1::TabCount; ++k) {
-        QCOMPARE(b.form.TabCaptions[k]->Caption(), expected.menu.value(1 + k));
+        QCOMPARE(b.Tab(k + 1)->Caption(), expected.menu.value(1 + k));
     }
     // Everything that did load is listed, each item with its own description.
     QStringList names = b.RowTexts();
@@ -534,21 +529,22 @@ void RobustnessTests::damagedDbFile() {
         }
         QCOMPARE(b.Model().Row(), r);
         const QString description = expected.items.value(b.Model().Text(r));
-        QVERIFY2(b.form.LabelAbout->Caption() == description, qPrintable(b.Model().Text(r)));
+        QVERIFY2(b.Description()->Caption() == description, qPrintable(b.Model().Text(r)));
     }
     QCOMPARE(b.errors, QStringList());
 
     // The about texts where they are shown; the window stays usable throughout.
-    b.Section(2);
-    QCOMPARE(b.form.CurrentCategory(), 4);
-    QVERIFY(b.form.LabelAbout->Caption() == expected.aboutMidi);
+    b.ChooseSection(2);
+    QCOMPARE(b.Session().CurrentCategory(), 4);
+    QVERIFY(b.Description()->Caption() == expected.aboutMidi);
     b.Key(Qt::Key_Down);
-    b.Section(5);
-    QVERIFY(Shown(b.form.LabelAboutText));
-    QVERIFY(b.form.LabelAboutText->Caption() == expected.aboutManual);
-    b.Section(1);
+    b.ChooseSection(5);
+    QVERIFY(Shown(b.AboutText()));
+    QVERIFY(b.AboutText()->Caption() == expected.aboutManual);
+    b.ChooseSection(1);
     b.Key(Qt::Key_End, Qt::ControlModifier);
     QCOMPARE(b.Model().Row(), int(expected.items.size()) - 1);
+    QVERIFY(b.WorkerIdle());
     QCOMPARE(b.errors, QStringList());
 }
 
@@ -612,13 +608,12 @@ void RobustnessTests::beyondCapacities() {
     c.WriteCatalogue(lines);
     c.WriteDb(QStringLiteral("Menu.mob"), menu);
     Browser b;
-    b.Activate();
-    QCOMPARE(b.errors, QStringList());
+    QVERIFY(b.Browse());
     QCOMPARE(b.Model().RowCount(), items);
-    QCOMPARE(b.form.Catalogue().Category(2).ItemCount, otherItems);
-    QCOMPARE(b.form.Catalogue().MenuLines.size(), size_t(menuLines));
-    QCOMPARE(QString::fromStdString(b.form.Catalogue().MenuLine(menuLines)), menu.last());
-    QCOMPARE(b.form.Menus[6]->Caption(), QStringLiteral("S7"));
+    QCOMPARE(b.Session().Catalogue().Category(2).ItemCount, otherItems);
+    QCOMPARE(b.Session().Catalogue().MenuLines.size(), size_t(menuLines));
+    QCOMPARE(QString::fromStdString(b.Session().Catalogue().MenuLine(menuLines)), menu.last());
+    QCOMPARE(b.Menu(7)->Caption(), QStringLiteral("S7"));
 
     // The last item is reached, whole: its name, its description (not a later field) and its
     // folder.
@@ -626,20 +621,22 @@ void RobustnessTests::beyondCapacities() {
     b.Key(Qt::Key_End, Qt::ControlModifier);
     QCOMPARE(b.Model().Row(), items - 1);
     QCOMPARE(b.HighlightedSlots(), QList<int>{qMin(items, 25)});
-    QCOMPARE(b.form.Slots[qMin(items, 25) - 1]->Caption(), "Item " + last);
-    QCOMPARE(b.form.LabelAbout->Caption(), "Desc " + last);
+    QCOMPARE(b.Slot(qMin(items, 25))->Caption(), "Item " + last);
+    QCOMPARE(b.Description()->Caption(), "Desc " + last);
     b.Key(Qt::Key_Return);
+    QVERIFY(b.WorkerIdle());
     QCOMPARE(b.shellLog.size(), size_t(1));
     QCOMPARE(b.shellLog[0].toLocalFile(), QDir::cleanPath(c.Root() + "/Data/Java/Data/f" + last));
     b.Key(Qt::Key_Home, Qt::ControlModifier);
-    QCOMPARE(b.form.LabelAbout->Caption(), QStringLiteral("Desc 0000"));
+    QCOMPARE(b.Description()->Caption(), QStringLiteral("Desc 0000"));
 
     if (otherItems > 0) {
-        b.Tab(2);
+        b.ChooseTab(2);
         QCOMPARE(b.Model().RowCount(), otherItems);
         b.Key(Qt::Key_End, Qt::ControlModifier);
-        QCOMPARE(b.form.LabelAbout->Caption(), "Other desc " + Num(otherItems - 1, 4));
+        QCOMPARE(b.Description()->Caption(), "Other desc " + Num(otherItems - 1, 4));
     }
+    QVERIFY(b.WorkerIdle());
     QCOMPARE(b.errors, QStringList());
 }
 
@@ -647,12 +644,11 @@ void RobustnessTests::beyondCapacities() {
 // Pictures, as preview (through the item list) and as full-size picture in the viewer.
 
 void RobustnessTests::pictures_data() {
-    QTest::addColumn<QString>("fixture");      // empty: no file
-    QTest::addColumn<QSize>("size");           // the picture when it loads
-    QTest::addColumn<QString>("previewError"); // a pattern; empty: no message
-    QTest::addColumn<QString>("viewerError");
-    QTest::addColumn<QColor>("color"); // expected in the picture's lower right quarter
-    QTest::addColumn<bool>("large");   // the viewer may take the whole picture's pixels
+    QTest::addColumn<QString>("fixture"); // empty: no file
+    QTest::addColumn<QSize>("size");      // the picture when it loads
+    QTest::addColumn<QString>("error");   // a pattern; empty: no message
+    QTest::addColumn<QColor>("color");    // expected in the picture's lower right quarter
+    QTest::addColumn<bool>("large");      // the viewer may take the whole picture's pixels
 
     const auto small = [](const QColor& fill, JpegColors colors = JpegColors::YCbCr,
                           bool progressive = false, const QByteArray& exif = {}) {
@@ -678,22 +674,20 @@ void RobustnessTests::pictures_data() {
     // Where the frame header ends: cutting there leaves a header without tables or scan.
     const qsizetype scanStart = plain.indexOf("\xFF\xDA");
 
-    // Messages are patterns: the one for a file that cannot be opened names the file. The viewer
-    // reports what the preview does, except where it says otherwise.
+    // Messages are patterns. The viewer reports what the preview does.
     struct Row {
         const char* name = "";
         QString fixture{}; // a file made by `make`, or a file that exists; empty: none
         std::function<QByteArray()> make{};
         QSize size{};
         QString error{};
-        QString viewerError{};
         QColor color{};
         bool large = false;
     };
     const QString tooLarge =
         QRegularExpression::escape(QStringLiteral("Picture too large (60000 × 60000 pixels)"));
     const std::vector<Row> rows{
-        {.name = "missing", .viewerError = QStringLiteral("Cannot open file .*")},
+        {.name = "missing"},
         {.name = "zero bytes",
          .fixture = "zero.jpg",
          .make = [] { return QByteArray(); },
@@ -770,17 +764,14 @@ void RobustnessTests::pictures_data() {
     };
     for (const Row& row : rows) {
         const QString fixture = row.make ? Fixture(row.fixture, row.make) : row.fixture;
-        QTest::newRow(row.name) << fixture << row.size << row.error
-                                << (row.viewerError.isEmpty() ? row.error : row.viewerError)
-                                << row.color << row.large;
+        QTest::newRow(row.name) << fixture << row.size << row.error << row.color << row.large;
     }
 }
 
 void RobustnessTests::pictures() {
     QFETCH(QString, fixture);
     QFETCH(QSize, size);
-    QFETCH(QString, previewError);
-    QFETCH(QString, viewerError);
+    QFETCH(QString, error);
     QFETCH(QColor, color);
     QFETCH(bool, large);
     if (!fixture.isEmpty() && !QFileInfo::exists(fixture)) {
@@ -792,78 +783,95 @@ void RobustnessTests::pictures() {
             .hasMatch();
     };
 
-    // Item B's pictures are the case's; items A and C have good ones on either side.
+    // Item B's pictures are the case's; items A and C have good ones on either side. Item D of
+    // category 1 has a good preview and the case as its full-size picture, item A a good one.
     Collection c;
     c.WriteCatalogue({"1@A good@a@A desc", "1@B case@b@B desc", "1@C good@c@C desc",
-                      "5@A good@a@A desc", "5@B case@b@B desc", "5@C good@c@C desc"});
+                      "1@D full@d@D desc", "5@A good@a@A desc", "5@B case@b@B desc",
+                      "5@C good@c@C desc"});
     const QStringList previewFolders{"Data/Java/Data/", "Data/MIDI/Folk MIDI/"};
     const QStringList previewFiles{"pic1.jpg", "foto.jpg"};
+    const auto link = [&](const QString& path) {
+        QDir().mkpath(QFileInfo(c.Root() + "/" + path).path());
+        return fixture.isEmpty() || QFile::link(fixture, c.Root() + "/" + path);
+    };
     for (int p = 0; p < 2; ++p) {
         c.WriteJpeg(previewFolders[p] + "a/" + previewFiles[p], {200, 100});
         c.WriteJpeg(previewFolders[p] + "c/" + previewFiles[p], {150, 90});
-        QDir().mkpath(c.Root() + "/" + previewFolders[p] + "b");
-        if (!fixture.isEmpty()) {
-            QVERIFY(
-                QFile::link(fixture, c.Root() + "/" + previewFolders[p] + "b/" + previewFiles[p]));
-        }
+        QVERIFY(link(previewFolders[p] + "b/" + previewFiles[p]));
     }
+    c.WriteJpeg("Data/Java/Data/a/foto.jpg", {200, 100});
+    c.WriteJpeg("Data/Java/Data/d/pic1.jpg", {120, 80});
+    QVERIFY(link("Data/Java/Data/d/foto.jpg"));
     Browser b;
-    b.Activate();
-    QCOMPARE(b.errors, QStringList());
+    QVERIFY(b.Browse());
 
     // As preview: section 1 draws the picture at its own size, the second tab of section 2 fits
     // it into the frame.
     for (int p = 0; p < 2; ++p) {
         if (p == 1) {
-            b.Section(2);
-            b.Tab(2);
-            QCOMPARE(b.form.CurrentCategory(), 5);
+            b.ChooseSection(2);
+            b.ChooseTab(2);
+            QCOMPARE(b.Session().CurrentCategory(), 5);
         }
         QVERIFY(b.Settled());
-        QCOMPARE(b.form.ImageShot->PictureSize(), QSize(200, 100));
+        QCOMPARE(b.Preview()->PictureSize(), QSize(200, 100));
         const qint64 growth = PeakGrowth([&] { b.KeyAndSettle(Qt::Key_Down); });
         QVERIFY2(growth >= 0 && growth < 200 * MB,
                  qPrintable(QString::number(growth / MB) + " MB"));
-        if (!previewError.isEmpty()) {
+        // The item is selected whatever becomes of its picture.
+        QCOMPARE(b.HighlightedSlots(), QList<int>{2});
+        QCOMPARE(b.Description()->toolTip(), QStringLiteral("B desc"));
+        if (!error.isEmpty()) {
             QCOMPARE(b.errors.size(), 1);
-            QVERIFY2(matches(b.errors[0], previewError), qPrintable(b.errors[0]));
+            QVERIFY2(matches(b.errors[0], error), qPrintable(b.errors[0]));
             b.errors.clear();
-            QCOMPARE(b.form.ImageShot->PictureSize(), QSize(200, 100));
-        } else if (fixture.isEmpty()) {
-            QCOMPARE(b.errors, QStringList());
-            QVERIFY(!Shown(b.form.ImageShot));
-            QVERIFY(Shown(b.form.LabelPodScreenwotom));
-            QCOMPARE(b.form.LabelAbout->toolTip(), QStringLiteral("B desc"));
         } else {
             QCOMPARE(b.errors, QStringList());
-            QVERIFY(Shown(b.form.ImageShot));
-            QCOMPARE(b.form.ImageShot->PictureSize(), size);
-            QCOMPARE(b.HighlightedSlots(), QList<int>{2});
+        }
+        if (!error.isEmpty() || fixture.isEmpty()) {
+            QVERIFY(!Shown(b.Preview()));
+            QVERIFY(Shown(b.Placeholder()));
+        } else {
+            QVERIFY(Shown(b.Preview()));
+            QCOMPARE(b.Preview()->PictureSize(), size);
         }
         // The program goes on.
         b.KeyAndSettle(Qt::Key_Down);
         QCOMPARE(b.errors, QStringList());
-        QCOMPARE(b.form.ImageShot->PictureSize(), QSize(150, 90));
+        QVERIFY(Shown(b.Preview()));
+        QCOMPARE(b.Preview()->PictureSize(), QSize(150, 90));
         QCOMPARE(b.HighlightedSlots(), QList<int>{3});
     }
 
     // As the full-size picture in the viewer, after a good one.
-    const std::string good = ".\\Data\\Java\\Data\\a\\pic1.jpg";
-    b.View(good);
-    QCOMPARE(b.viewer->Image1->PictureSize(), QSize(200, 100));
-    const qint64 growth = PeakGrowth([&] { b.View(".\\Data\\MIDI\\Folk MIDI\\b\\foto.jpg"); });
+    b.ChooseSection(1);
+    QVERIFY(b.Settled());
+    QVERIFY(b.ViewFullPicture());
+    QCOMPARE(b.ViewerPicture()->PictureSize(), QSize(200, 100));
+    b.KeyAndSettle(Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(b.Description()->toolTip(), QStringLiteral("D desc"));
+    // Without a full-size picture the preview leads nowhere: a viewer that came up all the same
+    // would be closed as soon as it did.
+    bool viewed = false;
+    const qint64 growth =
+        PeakGrowth([&] { viewed = b.ViewFullPicture(fixture.isEmpty() ? 1000 : 30000); });
     const qint64 limit = large ? platform::MaxPicturePixels * 4 + 64 * MB : 200 * MB;
     QVERIFY2(growth >= 0 && growth < limit, qPrintable(QString::number(growth / MB) + " MB"));
-    if (!viewerError.isEmpty()) {
+    QCOMPARE(viewed, !fixture.isEmpty());
+    if (!error.isEmpty()) {
         QCOMPARE(b.errors.size(), 1);
-        QVERIFY2(matches(b.errors[0], viewerError), qPrintable(b.errors[0]));
-        QCOMPARE(b.viewer->Image1->PictureSize(), QSize(200, 100));
+        QVERIFY2(matches(b.errors[0], error), qPrintable(b.errors[0]));
     } else {
         QCOMPARE(b.errors, QStringList());
-        QCOMPARE(b.viewer->Image1->PictureSize(), size);
-        QCOMPARE(b.viewer->Image1->size(), size);
+    }
+    if (!error.isEmpty() || fixture.isEmpty()) {
+        QCOMPARE(b.ViewerPicture()->PictureSize(), QSize(200, 100));
+    } else {
+        QCOMPARE(b.ViewerPicture()->PictureSize(), size);
+        QCOMPARE(b.ViewerPicture()->size(), size);
         if (color.isValid()) {
-            const QImage shown = b.viewer->Image1->grab().toImage();
+            const QImage shown = b.ViewerPicture()->grab().toImage();
             const QColor seen = shown.pixelColor(size.width() * 3 / 4, size.height() * 3 / 4);
             const QColor white = shown.pixelColor(size.width() / 4, size.height() / 4);
             QVERIFY2(qAbs(seen.red() - color.red()) < 24 &&
@@ -874,9 +882,10 @@ void RobustnessTests::pictures() {
         }
     }
     b.errors.clear();
-    b.View(good);
+    b.KeyAndSettle(Qt::Key_Home, Qt::ControlModifier);
+    QVERIFY(b.ViewFullPicture());
     QCOMPARE(b.errors, QStringList());
-    QCOMPARE(b.viewer->Image1->PictureSize(), QSize(200, 100));
+    QCOMPARE(b.ViewerPicture()->PictureSize(), QSize(200, 100));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -885,10 +894,10 @@ void RobustnessTests::pictures() {
 
 void RobustnessTests::folderTexts_data() {
     QTest::addColumn<QByteArray>("folder"); // the folder field as written (Windows-1251)
-    QTest::addColumn<QString>("expected");  // the path opened: relative to the root, or absolute
+    QTest::addColumn<QString>("expected");  // the path opened, relative to the root
     QTest::newRow("..") << QByteArray("..\\..\\x") << "Data/x";
-    QTest::newRow(".. above the root") << QByteArray("..\\").repeated(24) + "etc"
-                                       << "/etc";
+    QTest::newRow(".. stops at the root") << QByteArray("..\\").repeated(24) + "etc"
+                                          << "etc";
     QTest::newRow("absolute") << QByteArray("/etc") << "Data/Java/Data/etc";
     QTest::newRow("absolute, backslash") << QByteArray("\\etc") << "Data/Java/Data/etc";
     QTest::newRow("drive") << QByteArray("C:\\Windows") << "Data/Java/Data/C:/Windows";
@@ -929,12 +938,12 @@ void RobustnessTests::folderTexts() {
     });
 
     Browser b(true);
-    b.Activate();
-    QCOMPARE(b.errors, QStringList());
+    QVERIFY(b.Browse());
     QCOMPARE(b.Model().Text(0), QStringLiteral("Item"));
     b.DoubleClick(1);
     b.Key(Qt::Key_Return);
-    const QString path = expected.startsWith('/') ? expected : c.Root() + '/' + expected;
+    QVERIFY(b.WorkerIdle());
+    const QString path = c.Root() + '/' + expected;
     const QUrl url = QUrl::fromLocalFile(path);
     QCOMPARE(desktop.urls, (QList<QUrl>{url, url}));
     const QUrl& asked = desktop.urls[0];
@@ -1001,9 +1010,9 @@ void SoakTest::soak() {
     }
 
     Browser b;
-    b.Activate();
-    b.Section(2);
-    QCOMPARE(b.form.CurrentCategory(), 4);
+    QVERIFY(b.Browse());
+    b.ChooseSection(2);
+    QCOMPARE(b.Session().CurrentCategory(), 4);
     QCOMPARE(b.Model().RowCount(), Items);
 
     // What the program holds: its resident memory; under the sanitizer, whose quarantine keeps a
@@ -1031,12 +1040,12 @@ void SoakTest::soak() {
             if (row % TabSwitchEvery == 0) {
                 // Away to the other tab for a few steps, then back to where the walk was: the
                 // list starts at its top again, so the scroll bar and a click bring the row back.
-                b.Tab(2);
+                b.ChooseTab(2);
                 for (int k = 0; k < 10; ++k) {
                     b.Key(Qt::Key_Down);
                 }
-                b.Tab(1);
-                emit b.form.bsSkinScrollBar1->TopRowRequested(row);
+                b.ChooseTab(1);
+                b.ScrollBar()->DragTo(row);
                 b.Click(row - b.Model().TopRow() + 1);
             }
             if (b.Model().Row() != row || !b.errors.isEmpty()) {
@@ -1047,9 +1056,9 @@ void SoakTest::soak() {
                                      .arg(b.errors.join("; "))));
             }
         }
-        QCOMPARE(b.form.LabelAbout->toolTip(), "Desc " + Num(Items - 1, 4));
+        QCOMPARE(b.Description()->toolTip(), "Desc " + Num(Items - 1, 4));
         QVERIFY(b.Settled());
-        QCOMPARE(b.form.ImageShot->PictureSize(), QSize(1600 + 8 * ((Items - 1) % Pictures), 1200));
+        QCOMPARE(b.Preview()->PictureSize(), QSize(1600 + 8 * ((Items - 1) % Pictures), 1200));
         robustness::SettleMemory();
         atEnd = held();
         qInfo("pass %d after %lld ms: %lld kB resident, %lld kB heap in use", pass,

@@ -58,6 +58,16 @@ struct TestBrowser {
                                timeoutMs);
     }
 
+    // Start() for a collection that must load: false, with a warning that gives `errors`, when
+    // the load failed or nothing came in time.
+    [[nodiscard]] bool Browse(int timeoutMs = 30000) {
+        if (Start(timeoutMs) && Session().Started()) {
+            return true;
+        }
+        qWarning("The browser did not start: %s", qPrintable(errors.join(QStringLiteral("; "))));
+        return false;
+    }
+
     // A control of the main window by its design name ("Label7", "Menu2", "ppunkt3", "ImageShot",
     // "LabelPodScreenwotom", "LabelAbout", "LabelAboutText", "bsSkinStringGrid1", "Timer1", ...).
     template <typename Control = QWidget> [[nodiscard]] Control* Find(const QString& name) const {
@@ -103,7 +113,7 @@ struct TestBrowser {
 
     // Waits until the preview and the viewer show what they were last asked for and the session
     // has no answer of the medium still to come: pictures are read and decoded in the background.
-    [[nodiscard]] bool Settled(int timeoutMs = 30000) const {
+    [[nodiscard]] bool Settled(int timeoutMs = 30000) {
         return QTest::qWaitFor(
             [this] {
                 return !Preview()->Loading() && !ViewerPicture()->Loading() &&
@@ -158,12 +168,17 @@ struct TestBrowser {
     }
     // A click on a tab caption; one of width 0 (an empty caption) cannot be hit.
     void ChooseTab(int k) { QTest::mouseClick(Tab(k), Qt::LeftButton, {}, QPoint(0, 2)); }
-    void PointAtPreview() { QTest::mouseMove(Preview(), QPoint(10, 10)); }
+    // The pointer comes onto the preview from beside it, so that every call is a move.
+    void PointAtPreview() {
+        QTest::mouseMove(&form, Preview()->mapTo(&form, QPoint(-4, 10)));
+        QTest::mouseMove(Preview(), QPoint(10, 10));
+    }
     void ClickPreview() { QTest::mouseClick(Preview(), Qt::LeftButton, {}, QPoint(10, 10)); }
 
-    // Clicks the preview and, once the viewer is up, runs `whileShown` inside the viewer's modal
-    // loop, then closes the viewer. False when the viewer did not come up in time.
-    [[nodiscard]] bool View(const std::function<void()>& whileShown, int timeoutMs = 30000) {
+    // Runs `whileShown` inside the viewer's modal loop once `ask` has brought the viewer up, then
+    // closes the viewer. False when the viewer did not come up in time.
+    [[nodiscard]] bool ViewBy(const std::function<void()>& ask,
+                              const std::function<void()>& whileShown, int timeoutMs = 30000) {
         bool ran = false;
         QTimer poll;
         poll.setInterval(10);
@@ -175,7 +190,11 @@ struct TestBrowser {
             }
         });
         poll.start();
-        ClickPreview();
+        ask();
         return QTest::qWaitFor([&] { return ran; }, timeoutMs);
+    }
+    // The same for a click on the preview.
+    [[nodiscard]] bool View(const std::function<void()>& whileShown, int timeoutMs = 30000) {
+        return ViewBy([this] { ClickPreview(); }, whileShown, timeoutMs);
     }
 };

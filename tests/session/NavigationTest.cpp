@@ -1,12 +1,11 @@
 #include "Navigation.h"
 
 #include "Collection.h"
-#include "FormSuites.h"
 
 #include <QTest>
 
-using form1::Layout;
-using form1::Navigation;
+using session::Layout;
+using session::Navigation;
 
 namespace {
 
@@ -26,7 +25,7 @@ catalogue::Catalogue Menu(const QStringList& empty = {}) {
 QString Run(Navigation& navigation, const QString& presses) {
     QString asked;
     const auto tab = [&](int k) {
-        const form1::TabCell& cell = navigation.ChooseTab(k);
+        const session::TabCell& cell = navigation.ChooseTab(k);
         asked = !cell.opensFolder.empty() ? QString::fromLatin1(cell.opensFolder.data(),
                                                                 qsizetype(cell.opensFolder.size()))
                 : cell.category == 0      ? QStringLiteral("-")
@@ -150,9 +149,6 @@ void NavigationTest::tabCaptions() {
     QVERIFY(!navigation.TabReachable(4));
 }
 
-int RunNavigationTests(int argc, char** argv) {
-    NavigationTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_GUILESS_MAIN(NavigationTest)
 
 #include "NavigationTest.moc"
