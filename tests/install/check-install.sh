@@ -130,7 +130,7 @@ expect browser-missing 2 0 1
     fail "browser, missing folder: $(cat "$work/browser-missing.err")"
 run browser-file "$browser" "$work/a file"
 expect browser-file 2 0 1
-grep -qF "Not a folder: $work/a file" "$work/browser-file.err" || fail "browser, a file"
+grep -qF "Not an ISO 9660 disc image: $work/a file" "$work/browser-file.err" || fail "browser, a file"
 run browser-option "$browser" --bogus "$work/Мой диск"
 expect browser-option 2 0 1
 run check-help "$check" --help

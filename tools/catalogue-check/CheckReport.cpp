@@ -4,7 +4,7 @@
 #include "CategoryTable.h"
 #include "Encoding.h"
 #include "FileLookup.h"
-#include "Jpeg.h"
+#include "Picture.h"
 #include "TextReader.h"
 
 #include <algorithm>
@@ -32,7 +32,7 @@ void FindMissing(CheckResult& result, const std::filesystem::path& root) {
             const catalogue::Text preview = catalogue::PreviewPath(c, folder);
             if (const auto file = catalogue::FindFile(preview, root)) {
                 // What the browser reads at once when the item is selected.
-                const platform::DecodedPicture header = platform::ReadJpegHeader(*file);
+                const platform::DecodedPicture header = platform::ReadPictureHeader(*file);
                 if (!header.Ok()) {
                     result.unreadablePreviews.push_back(
                         {c, i, preview, header.error.toStdString() + "."});
