@@ -64,10 +64,11 @@ struct Browser : TestBrowser {
             },
             timeoutMs);
     }
-    // A key, and the preview it asks for decoded.
+    // A key, and the preview it asks for decoded (what may be wanted next is left to come, or
+    // not, as when the user goes on at once).
     void KeyAndSettle(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         Key(key, modifiers);
-        QVERIFY(Settled());
+        QVERIFY(QTest::qWaitFor([this] { return !Preview()->Loading(); }, 30000));
     }
     [[nodiscard]] QStringList RowTexts() const {
         QStringList rows;
