@@ -4,7 +4,8 @@
 #   ./test.sh --sanitize  AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer build in
 #                         build-sanitize/ (-O1, line tables, no benchmarks); any report fails
 #   ./test.sh --tsan      ThreadSanitizer build in build-tsan/ of the tests where threads meet:
-#                         the pictures and the worker, the windows, the platform layer
+#                         the pictures and the worker, the windows, the platform layer, the
+#                         window on slow and vanishing media, the media, the session
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -19,8 +20,8 @@ if [ "${1:-}" = "--tsan" ]; then
     args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCB_TSAN=ON -DCB_BENCHMARKS=OFF
           "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
           "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
-    targets=(--target picture_tests form_tests platform_tests)
-    tests=(-R '^(picture_tests|form_tests|form_tests_pixel_ratio_2|platform_tests)$')
+    targets=(--target picture_tests form_tests platform_tests disc_tests medium_tests session_tests)
+    tests=(-R '^(picture_tests|form_tests|form_tests_pixel_ratio_2|platform_tests|disc_tests|medium_tests|session_tests)$|^(FolderMediumTest|ShimMediumTest|ImageMediumTest|HostileImageTest)\.')
     source scripts/sanitizer-env.sh
 elif [ "${1:-}" = "--sanitize" ]; then
     sanitize=true

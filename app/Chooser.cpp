@@ -3,7 +3,10 @@
 #include "Application.h"
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -20,11 +23,28 @@ class ChooserTexts {
 // chosen, so a file named or picked is taken here.
 class CollectionDialog : public QFileDialog {
   public:
-    CollectionDialog(const QString& start) : QFileDialog(nullptr, ChooserTexts::tr("Choose the collection's folder"), start) {
+    explicit CollectionDialog(const QString& start)
+        : QFileDialog(nullptr, ChooserTexts::tr("Choose the collection's folder"), start) {
         // The desktop's own dialog would not show the images, nor let one be taken.
         setOption(QFileDialog::DontUseNativeDialog);
         setFileMode(QFileDialog::Directory);
         setNameFilter(ChooserTexts::tr("Folders and disc images (*.iso *.ISO)"));
+        // A folder chooser takes no file and says so with its button; an image it takes. This
+        // runs after the dialog's own judgement of what is named, as it was connected later.
+        auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        if (name != nullptr && buttons != nullptr) {
+            const auto takeImage = [this, buttons] {
+                const QStringList files = selectedFiles();
+                if (files.size() == 1 && QFileInfo(files.front()).isFile()) {
+                    if (QPushButton* choose = buttons->button(QDialogButtonBox::Open)) {
+                        choose->setEnabled(true);
+                    }
+                }
+            };
+            connect(name, &QLineEdit::textChanged, this, takeImage);
+            connect(this, &QFileDialog::currentChanged, this, takeImage);
+        }
     }
     [[nodiscard]] QString Chosen() const { return chosen_; }
 

@@ -2,6 +2,8 @@
 #include "Chooser.h"
 #include "CollectionCheck.h"
 #include "FolderMedium.h"
+#include "ImageMaker.h"
+#include "Medium.h"
 #include "Translations.h"
 
 #include <QAbstractButton>
@@ -15,6 +17,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -94,6 +97,7 @@ class AppTests : public QObject {
     void initTestCase();
     void chooserRefusesAFolderWithoutCollectionAndAsksAgain();
     void chooserCancelEndsTheQuestion();
+    void chooserTakesADiscImageAndWritesNothing();
     void errorBoxShowsItsWholeTitle();
     void commandLineInTheUsersLanguage_data();
     void commandLineInTheUsersLanguage();
@@ -195,6 +199,48 @@ void AppTests::chooserCancelEndsTheQuestion() {
     QVERIFY(user.Done());
     QVERIFY(chosen.isEmpty());
     QCOMPARE(asked, 0);
+}
+
+// A disc image of a collection is taken as a folder is, and Qt's dialog keeps nothing of the
+// question in the user's settings (it would write QtProject.conf there).
+void AppTests::chooserTakesADiscImageAndWritesNothing() {
+    QTemporaryDir root;
+    const QString tree = root.filePath(QStringLiteral("Диск"));
+    QVERIFY(QDir().mkpath(tree + QStringLiteral("/DB")));
+    QFile menu(tree + QStringLiteral("/DB/Menu.mob"));
+    QVERIFY(menu.open(QIODevice::WriteOnly));
+    menu.close();
+    const QString image = root.filePath(QStringLiteral("Диск.iso"));
+    const std::string made = testsupport::MakeImage(QFile::encodeName(tree).toStdString(),
+                                                    QFile::encodeName(image).toStdString());
+    QVERIFY2(made.empty(), made.c_str());
+    const QString settings =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QStringList before = QDir(settings).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    ModalUser user({[&image](QWidget* window) {
+        auto* dialog = qobject_cast<QFileDialog*>(window);
+        if (dialog == nullptr) {
+            return false;
+        }
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(image);
+        const auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        for (QAbstractButton* button : buttons->buttons()) {
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
+                button->click();
+            }
+        }
+        return true;
+    }});
+    std::shared_ptr<medium::Medium> opened;
+    const QString chosen = app::ChooseCollection(root.path(), [&opened](const QString& path) {
+        return app::OpenCollection(QFile::encodeName(path).toStdString(), path, opened);
+    });
+    QVERIFY(user.Done());
+    QCOMPARE(chosen, image);
+    QVERIFY(opened != nullptr);
+    QCOMPARE(opened->Location(), std::filesystem::path(QFile::encodeName(image).toStdString()));
+    QCOMPARE(QDir(settings).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
 }
 
 // A title bar shows the title beside the window's icon and at least a close button, each about
