@@ -252,6 +252,7 @@ void BM_HoldDown(benchmark::State& state) {
     }
     state.counters["key_max_ms"] = *std::max_element(keyMs.begin(), keyMs.end());
     state.counters["key_cpu_max_ms"] = *std::max_element(keyCpuMs.begin(), keyCpuMs.end());
+    state.counters["repaint_median_ms"] = Median(repaintMs);
     state.counters["repaint_max_ms"] = *std::max_element(repaintMs.begin(), repaintMs.end());
     state.counters["stall_max_ms"] = *std::max_element(stallMs.begin(), stallMs.end());
     state.counters["final_ms"] = Median(finalMs);
@@ -352,12 +353,13 @@ int main(int argc, char** argv) {
                     return reporter.Counter(run, counter);
                 };
                 std::printf("%s, %s, %lld keys/s: a key %.1f ms at most (%.1f ms of the thread's "
-                            "processor time); longest wait for a repaint %.1f ms, longest stall "
-                            "%.1f ms (target <= 50); last key to final preview %.0f ms",
+                            "processor time); a key's repaint %.1f ms median, %.1f ms at most, "
+                            "longest stall %.1f ms (target <= 50); last key to final preview "
+                            "%.0f ms",
                             name, where == Where::Local ? "local" : "disc",
                             static_cast<long long>(rate), figure("key_max_ms"),
-                            figure("key_cpu_max_ms"), figure("repaint_max_ms"),
-                            figure("stall_max_ms"), figure("final_ms"));
+                            figure("key_cpu_max_ms"), figure("repaint_median_ms"),
+                            figure("repaint_max_ms"), figure("stall_max_ms"), figure("final_ms"));
                 if (where == Where::Disc) {
                     std::printf(" = %.2f x (seek + read %.0f kB + decode %.1f ms = %.0f ms; "
                                 "target <= 1.5)",
