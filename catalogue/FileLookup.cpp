@@ -325,9 +325,12 @@ bool FolderExists(std::string_view path1251, const fs::path& base) {
     return FindFolder(path1251, base).has_value();
 }
 
-fs::path FolderToShow(std::string_view path1251, const fs::path& base) {
-    const std::optional<fs::path> folder = FindFolder(path1251, base);
-    return fs::absolute(folder ? *folder : HostPath(path1251, base)).lexically_normal();
+int FolderToShow(Finder& finder, std::string_view path1251, fs::path& folder) {
+    const std::optional<std::string> found = finder.FindFolder(path1251);
+    if (const int error = finder.LastError(); error != 0) {
+        return error;
+    }
+    return finder.Medium().LocalFolder(found ? *found : finder.Guess(path1251), folder);
 }
 
 std::optional<LegacyName> ReadLegacyName(std::string_view name) {

@@ -110,10 +110,12 @@ class Finder {
 [[nodiscard]] std::optional<std::filesystem::path>
 FindFolder(std::string_view path1251, const std::filesystem::path& base = {});
 [[nodiscard]] bool FolderExists(std::string_view path1251, const std::filesystem::path& base = {});
-// The folder the file manager is asked to show for the path text: the folder found, else the best
-// guess; absolute and lexically normal.
-[[nodiscard]] std::filesystem::path FolderToShow(std::string_view path1251,
-                                                 const std::filesystem::path& base = {});
+// The folder of this machine that the file manager is asked to show for the path text: the folder
+// found (even where a file beside it differs from its name only in case), else the path as the
+// text names it, so that the file manager says that it is not there; for a disc image its copy
+// (medium::Medium::LocalFolder). Returns 0 or the errno.
+[[nodiscard]] int FolderToShow(Finder& finder, std::string_view path1251,
+                               std::filesystem::path& folder);
 
 // A name on disc that is not UTF-8, as its author most likely wrote it.
 struct LegacyName {

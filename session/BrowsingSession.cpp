@@ -372,14 +372,9 @@ void BrowsingSession::OpenFolder(const std::string& path1251) {
         std::filesystem::path folder;
     };
     head_->Start(
-        [medium = medium_, finder = finder_, path1251](const platform::CancelFlag&) {
+        [finder = finder_, path1251](const platform::CancelFlag&) {
             Found found;
-            const std::optional<std::string> folder = finder->FindFolder(path1251);
-            found.error = finder->LastError();
-            if (found.error == 0) {
-                found.error =
-                    medium->LocalFolder(folder ? *folder : finder->Guess(path1251), found.folder);
-            }
+            found.error = catalogue::FolderToShow(*finder, path1251, found.folder);
             return found;
         },
         [this, path1251](Found&& found) {

@@ -1,6 +1,7 @@
 #include "Shell.h"
 
 #include "FileLookup.h"
+#include "FolderMedium.h"
 #include "LegacyNames.h"
 #include "PlatformTests.h"
 #include "TempDir.h"
@@ -24,6 +25,14 @@ class RecordingShell : public platform::Shell {
     void OpenLocal(const fs::path& absolute) override { locals.push_back(absolute); }
     void OpenUrl(const QUrl& url) override { urls.push_back(url); }
 };
+
+// The folder the browser hands the shell for a folder text of the collection in the working folder.
+fs::path FolderToShow(std::string_view text) {
+    medium::FolderMedium root(fs::current_path());
+    catalogue::Finder finder(root);
+    fs::path folder;
+    return catalogue::FolderToShow(finder, text, folder) == 0 ? folder : fs::path();
+}
 
 } // namespace
 
@@ -79,8 +88,7 @@ void ShellTest::folderIsAlwaysALocalPath() {
         (fs::current_path() / fs::path(want.toStdString())).lexically_normal();
 
     RecordingShell shell;
-    shell.OpenFolder(
-        catalogue::FolderToShow(std::string_view(text.constData(), size_t(text.size())), {}));
+    shell.OpenFolder(FolderToShow(std::string_view(text.constData(), size_t(text.size()))));
 
     QCOMPARE(shell.urls.size(), size_t(0));
     QCOMPARE(shell.locals.size(), size_t(1));
@@ -106,7 +114,7 @@ void ShellTest::folderNamedInALegacyCodePageKeepsItsBytes() {
                "\\\xF8\xE0\xF5\xEC\xE0\xF2\xFB\\",
            shakhmaty}}) {
         RecordingShell shell;
-        shell.OpenFolder(catalogue::FolderToShow(text, {}));
+        shell.OpenFolder(FolderToShow(text));
         QCOMPARE(shell.locals.size(), size_t(1));
         const fs::path expected = fs::current_path() / onDisc;
         QCOMPARE(shell.locals.front().native(), expected.native());
