@@ -33,15 +33,7 @@ class FolderFile : public File {
     [[nodiscard]] std::int64_t Size() const override { return size_; }
     [[nodiscard]] std::int64_t Modified() const override { return modified_; }
     std::int64_t ReadAt(std::int64_t offset, char* buffer, std::int64_t size) override {
-        for (;;) {
-            const ssize_t n = ::pread(fd_, buffer, static_cast<size_t>(size), offset);
-            if (n >= 0) {
-                return n;
-            }
-            if (errno != EINTR) {
-                return -errno;
-            }
-        }
+        return ReadAtPlace(fd_, buffer, size, offset);
     }
 
   private:

@@ -31,21 +31,11 @@ class ImageFile : public File {
         if (offset >= size_) {
             return 0;
         }
-        const auto wanted = static_cast<size_t>(std::min(size, size_ - offset));
-        for (;;) {
-            const ssize_t n = ::pread(fd_, buffer, wanted, start_ + offset);
-            // The index placed the bytes within the image: an image that ends before them has
-            // been cut short since.
-            if (n == 0 && wanted > 0) {
-                return -EIO;
-            }
-            if (n >= 0) {
-                return n;
-            }
-            if (errno != EINTR) {
-                return -errno;
-            }
-        }
+        const std::int64_t wanted = std::min(size, size_ - offset);
+        const std::int64_t n = ReadAtPlace(fd_, buffer, wanted, start_ + offset);
+        // The index placed the bytes within the image: an image that ends before them has been
+        // cut short since.
+        return n == 0 && wanted > 0 ? -EIO : n;
     }
 
   private:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <unistd.h>
 
 namespace medium {
 
@@ -17,6 +18,18 @@ bool IsAnswer(int error) {
         return true;
     default:
         return false;
+    }
+}
+
+std::int64_t ReadAtPlace(int fd, char* buffer, std::int64_t size, std::int64_t offset) {
+    for (;;) {
+        const ssize_t n = ::pread(fd, buffer, static_cast<size_t>(size), offset);
+        if (n >= 0) {
+            return n;
+        }
+        if (errno != EINTR) {
+            return -errno;
+        }
     }
 }
 

@@ -66,6 +66,10 @@ class Medium {
 // I/O error, a medium gone, one not there yet). 0 is an answer too.
 [[nodiscard]] bool IsAnswer(int error);
 
+// `pread` of up to `size` bytes at `offset`, again when a signal breaks it off: the count read,
+// or -errno. For the media's files.
+[[nodiscard]] std::int64_t ReadAtPlace(int fd, char* buffer, std::int64_t size, std::int64_t offset);
+
 // How much is read at a time: a read that is no longer wanted stops within one block.
 inline constexpr std::int64_t ReadBlock = 64 * 1024;
 
