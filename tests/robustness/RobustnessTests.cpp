@@ -25,6 +25,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -108,7 +109,9 @@ template <typename Action> qint64 PeakGrowth(Action&& action) {
     }
     const qint64 before = robustness::PeakResidentBytes();
     action();
-    return robustness::PeakResidentBytes() - before;
+    // The kernel sums its resident counters per processor, approximately: a peak read just after
+    // the reset can stand a few pages above the one read later. Less than nothing is no growth.
+    return std::max<qint64>(0, robustness::PeakResidentBytes() - before);
 }
 
 // ---------------------------------------------------------------------------------------------
