@@ -25,7 +25,8 @@ class BrowsingSession;
 // event handlers, which the keys and a screen reader's actions run as a click would.
 namespace form1 {
 
-// The controls a screen reader meets, in the order it meets them.
+// The controls a screen reader meets, in the order it meets them, and what the window does for
+// its actions.
 struct ScreenReaderView {
     QWidget* window = nullptr;
     std::array<platform::TLabel*, SectionCount> menus{};
@@ -42,6 +43,10 @@ struct ScreenReaderView {
     platform::TImage* minimise = nullptr;
     platform::TImage* close = nullptr;
     platform::TImage* link = nullptr;
+
+    std::function<QString()> linkAddress;           // what the link is named
+    std::function<void(const Shortcut&)> run;        // carries out a key's command
+    std::function<void(int row)> openItem;           // the folder of the item in `row`
 };
 
 // The keys of Shortcuts.h, active while `window` is; `run` carries each out.
@@ -49,9 +54,12 @@ void InstallShortcuts(QWidget& window, const std::function<void(const Shortcut&)
 
 // The tree a screen reader walks: the window (named by the program's display name), the seven
 // section buttons, the page tabs, the item list with its scroll bar, the preview, the two texts,
-// minimise, close and the web link, the link named by `linkAddress`.
+// minimise, close and the web link. Each action lists its keys; the list is named after the
+// section and tab on show ("MIDI — Классика"), and its items open their folders.
 void DescribeForScreenReaders(const ScreenReaderView& view,
-                              const session::BrowsingSession& session,
-                              const std::function<QString()>& linkAddress);
+                              const session::BrowsingSession& session);
+
+// The list's name for a screen reader: the section's caption and the tab's, as drawn.
+[[nodiscard]] QString ListName(const QString& sectionCaption, const QString& tabCaption);
 
 } // namespace form1

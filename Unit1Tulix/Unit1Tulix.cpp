@@ -6,6 +6,7 @@
 #include "BrowsingSession.h"
 #include "Label.h"
 #include "Medium.h"
+#include "Motion.h"
 #include "Picture.h"
 #include "ScrollBar.h"
 #include "Shape.h"
@@ -130,6 +131,7 @@ TForm1::TForm1(std::shared_ptr<medium::Medium> medium, QWidget* parent)
                   [&window](QImage image) { window = std::move(image); });
     artwork.Start([ratio](const platform::CancelFlag&) { return Art("panel", ratio); },
                   [&panel](QImage image) { panel = std::move(image); });
+    motion_ = new platform::Motion(this);
     CreateControls();
     ApplySkin();
     Connect();
@@ -174,6 +176,9 @@ void TForm1::CreateControls() {
     Timer2 = new platform::TTimer(this, BlinkMs);
     Timer1->Start();
     Timer2->Start();
+    if (!motion_->Wanted()) {
+        StopBlinking();
+    }
     NameControls();
 }
 
@@ -368,6 +373,7 @@ void TForm1::Connect() {
     connect(Image5, &TImage::Click, this, &TForm1::Image5Click);
     connect(Timer1, &platform::TTimer::Tick, this, &TForm1::Timer1Timer);
     connect(Timer2, &platform::TTimer::Tick, this, &TForm1::Timer2Timer);
+    connect(motion_, &platform::Motion::Changed, this, &TForm1::FollowMotionPreference);
 }
 
 void TForm1::ConnectSession() {
@@ -392,6 +398,8 @@ void TForm1::ConnectSession() {
                     platform::Guarded([this, &source, picture] { ShowViewer(source, picture); });
                 });
             });
+    connect(session, &BrowsingSession::NoFullPicture, this,
+            [this] { SayNoPicture(tr("No full-size picture")); });
     connect(session, &BrowsingSession::FolderWanted, this,
             [this](const std::filesystem::path& folder) { shell_->OpenFolder(folder); });
     connect(session, &BrowsingSession::ErrorFound, this, &platform::ReportFailure);
@@ -414,7 +422,10 @@ void TForm1::DescribeForScreenReaders() {
     view.minimise = Image4;
     view.close = Image5;
     view.link = ImageLink;
-    form1::DescribeForScreenReaders(view, *session_, [this] { return PublisherAddress(); });
+    view.linkAddress = [this] { return PublisherAddress(); };
+    view.run = [this](const Shortcut& shortcut) { RunShortcut(shortcut); };
+    view.openItem = [this](int row) { session_->OpenItem(row); };
+    form1::DescribeForScreenReaders(view, *session_);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -523,6 +534,10 @@ void TForm1::SetTabColors(const QColor& color) {
 }
 
 void TForm1::Timer1Timer() {
+    if (!motion_->Wanted()) {
+        StopBlinking();
+        return;
+    }
     SetTabColors(TabLight);
     Timer2->Start();
     Timer1->Stop();
@@ -534,10 +549,26 @@ void TForm1::Timer2Timer() {
     Timer2->Stop();
 }
 
-void TForm1::ppunkt2MouseMove() {
+// The steady style the captions take once the pointer has passed over them.
+void TForm1::StopBlinking() {
     Timer1->Stop();
     Timer2->Stop();
     SetTabColors(TabDark);
+}
+
+void TForm1::ppunkt2MouseMove() {
+    captionsSettled_ = true;
+    StopBlinking();
+}
+
+// Blinking stops while assistive technology is active or the desktop asks for no animations, and
+// goes on as designed once neither holds, unless the pointer has settled the captions meanwhile.
+void TForm1::FollowMotionPreference() {
+    if (!motion_->Wanted()) {
+        StopBlinking();
+    } else if (!captionsSettled_ && !Timer1->Running() && !Timer2->Running()) {
+        Timer1->Start();
+    }
 }
 
 void TForm1::RelayoutTabs() {
@@ -566,15 +597,57 @@ void TForm1::RunShortcut(const Shortcut& shortcut) {
         }
         return;
     case Command::ViewPicture:
-        // The preview takes a click only while it is shown.
+        // The preview takes a click only while it is shown; a screen reader's user hears what
+        // stands in its place.
         if (!ImageShot->isHidden()) {
             session_->ViewPicture();
+        } else if (!LabelPodScreenwotom->isHidden() && !LabelPodScreenwotom->Caption().isEmpty()) {
+            SayNoPicture(platform::WithoutAccelerators(LabelPodScreenwotom->Caption()));
+        } else {
+            SayNoPicture(tr("No full-size picture"));
         }
+        return;
+    case Command::ScrollDescription:
+        ScrollDescription(shortcut.step);
+        return;
+    case Command::OpenWebAddress:
+        ImageLinkClick();
+        return;
+    case Command::Minimise:
+        Image4Click();
         return;
     case Command::Close:
         Image5Click();
         return;
     }
+}
+
+void TForm1::ScrollDescription(ScrollStep step) {
+    if (ScrollBox1->isHidden()) {
+        return;
+    }
+    QScrollBar* bar = ScrollBox1->verticalScrollBar();
+    switch (step) {
+    case ScrollStep::None:
+        return;
+    case ScrollStep::LineUp:
+        bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        return;
+    case ScrollStep::LineDown:
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        return;
+    case ScrollStep::PageUp:
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        return;
+    case ScrollStep::PageDown:
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        return;
+    }
+}
+
+// Nothing to view: a sighted user sees as much, a screen reader's user is told.
+void TForm1::SayNoPicture(const QString& why) {
+    platform::Announce(this, why);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -602,7 +675,9 @@ void TForm1::CatalogueShown() {
         TabCaptions[k]->SetCaption(ShownText(catalogue.MenuLine(session::Sections[0].tabLines[k])));
     }
     RelayoutTabs();
-    Timer1->Start();
+    if (motion_->Wanted() && !captionsSettled_) {
+        Timer1->Start();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -775,8 +850,17 @@ void TForm1::ShowDescription(const QString& caption, const QString& hint) {
 }
 
 void TForm1::ShowViewer(const platform::PictureSource& source, QSize picture) {
-    if (viewer_ != nullptr) {
-        viewer_->ShowModal(source, picture);
+    if (viewer_ == nullptr) {
+        return;
+    }
+    viewer_->ShowModal(source, picture);
+    // Back in the list. A window manager gives the keyboard back to this window itself; a bare X
+    // server leaves it nowhere once the viewer is gone, so the window asks for it when it does not
+    // have it. Not on Wayland, where asking raises a "ready" notice instead, and the compositor
+    // gives the focus back to the viewer's parent anyway.
+    bsSkinStringGrid1->setFocus();
+    if (!isActiveWindow() && !QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        activateWindow();
     }
 }
 

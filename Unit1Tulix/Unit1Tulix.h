@@ -19,6 +19,7 @@ class Medium;
 }
 
 namespace platform {
+class Motion;
 class TImage;
 class TLabel;
 class TPanel;
@@ -84,6 +85,7 @@ class TForm1 : public QWidget {
     void ShowPreviewVisibility(bool picture, bool placeholder);
     void ShowDescription(const QString& caption, const QString& hint);
     void ShowViewer(const platform::PictureSource& source, QSize picture);
+    void SayNoPicture(const QString& why);
 
     // The user's input.
     void MenuMouseDown(int section);
@@ -94,6 +96,9 @@ class TForm1 : public QWidget {
     void ppunkt2MouseMove();
     void Timer1Timer();
     void Timer2Timer();
+    void FollowMotionPreference();
+    void StopBlinking();
+    void ScrollDescription(form1::ScrollStep step);
     void Image4Click();
     void Image5Click();
     void ImageLinkClick();
@@ -112,6 +117,10 @@ class TForm1 : public QWidget {
     std::unique_ptr<session::BrowsingSession> session_;
     QString publisherAddress_;
     bool started_ = false;
+    // The tab captions blink until the pointer first passes over them, and not at all while the
+    // desktop or assistive technology wants nothing to move.
+    platform::Motion* motion_ = nullptr;
+    bool captionsSettled_ = false;
     QPoint dragOffset_;
     bool dragging_ = false;
 

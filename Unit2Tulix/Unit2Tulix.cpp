@@ -41,6 +41,9 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     scroll_ = new QScrollArea(this);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(false);
+    // The keyboard is on the picture, named after its item, rather than on a nameless frame; the
+    // keys it does not take (the arrows and page keys of a large picture) reach the scroll area.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     // The picture fills whatever size the window gets, its own or the one the window system gives
     // a window too large for the screen.
     auto* layout = new QVBoxLayout(this);
@@ -49,6 +52,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     Image1 = new platform::TImage;
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->SetAutoSize(true);
+    Image1->setFocusPolicy(Qt::StrongFocus);
     Image1->resize(168, 165);
     scroll_->setWidget(Image1);
     platform::SetAccessibleRole(Image1, QAccessible::Graphic);
@@ -69,6 +73,11 @@ void TForm2::SetWorker(platform::Worker* worker, int priority) {
 }
 
 void TForm2::SetPictureName(std::function<QString()> name) {
+    // The window's name tells a screen reader's user whose picture it is before they look inside.
+    platform::SetAccessibleNameSource(this, [this, name] {
+        const QString item = name();
+        return item.isEmpty() ? windowTitle() : windowTitle() + QStringLiteral(" — ") + item;
+    });
     platform::SetAccessibleNameSource(Image1, std::move(name));
 }
 
@@ -83,6 +92,7 @@ void TForm2::ShowModal(platform::PictureSource source, QSize picture) {
 
 void TForm2::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    Image1->setFocus();
     // Loaded once the window is up, as its own event: a picture that fails to decode then ends in
     // the error box like any other failing handler, and the viewer stays open.
     QTimer::singleShot(0, this, [this] { platform::Guarded([this] { FormActivate(); }); });

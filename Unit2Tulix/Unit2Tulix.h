@@ -24,7 +24,8 @@ class TForm2 : public QDialog {
 
     // Where the picture is read: the worker of the medium it lies on, at `priority`.
     void SetWorker(platform::Worker* worker, int priority);
-    // What the picture is called for assistive technology, asked each time: the item's name.
+    // What the picture is called for assistive technology, asked each time: the item's name. The
+    // window is named after it too ("Screenshot — <item>"); its caption stays the design's.
     void SetPictureName(std::function<QString()> name);
 
     // Shows the viewer with the picture of `source`, sized for that picture (`picture`, its size

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace platform {
@@ -25,7 +26,12 @@ struct Node {
     bool current = false;
     std::function<QString()> name;
     QPointer<TLabel> standIn;
+    std::vector<AccessibleAction> actions;
+    bool exposed = true; // as last told to the parent's listeners
 };
+
+// How long a notification stays up for a screen reader's review after it was spoken.
+constexpr int AnnouncementMs = 5000;
 
 QHash<const QWidget*, Node>& Nodes() {
     static QHash<const QWidget*, Node> nodes;
@@ -46,10 +52,16 @@ const Node* FindNode(const QWidget* widget) {
     return found == Nodes().constEnd() ? nullptr : &*found;
 }
 
-// A label with an empty caption shows nothing and is no control a user can reach.
+bool IsNotification(const QWidget* widget);
+
+// A label that is hidden or has an empty caption shows nothing a user can reach; one whose caption
+// is still its design name ("Menu1" before the catalogue is read) names nothing a user knows.
 bool Exposed(const QWidget* widget) {
-    const auto* label = qobject_cast<const TLabel*>(widget);
-    return label == nullptr || !label->Caption().isEmpty();
+    if (const auto* label = qobject_cast<const TLabel*>(widget)) {
+        return !label->isHidden() && !label->Caption().isEmpty() &&
+               label->Caption() != label->objectName();
+    }
+    return !IsNotification(widget) || !widget->isHidden();
 }
 
 // A picture control shows a picture while it is shown and holds one, or is decoding the one it
@@ -61,9 +73,34 @@ bool ShowsPicture(const QWidget* widget) {
            (picture->HasPicture() || picture->Loading());
 }
 
+bool IsNotification(const QWidget* widget) {
+    const Node* node = FindNode(widget);
+    return node != nullptr && node->role == QAccessible::Notification;
+}
+
 bool Pressable(QAccessible::Role role) {
     return role == QAccessible::PushButton || role == QAccessible::PageTab ||
            role == QAccessible::Link;
+}
+
+const AccessibleAction* FindAction(const Node* node, const QString& name) {
+    if (node == nullptr) {
+        return nullptr;
+    }
+    for (const AccessibleAction& action : node->actions) {
+        if (action.name == name) {
+            return &action;
+        }
+    }
+    return nullptr;
+}
+
+// Where the picture's stand-in speaks for it: it shows no picture and has a stand-in.
+const TLabel* ActiveStandIn(const QWidget* widget) {
+    const Node* node = FindNode(widget);
+    return node != nullptr && node->standIn != nullptr && !ShowsPicture(widget)
+               ? node->standIn.data()
+               : nullptr;
 }
 
 void Send(QAccessibleEvent& event) {
@@ -101,10 +138,24 @@ void SetAccessibleRole(QWidget* control, QAccessible::Role role) {
     NodeOf(control).role = role;
 }
 
+void AddAccessibleAction(QWidget* control, AccessibleAction action) {
+    NodeOf(control).actions.push_back(std::move(action));
+}
+
+QStringList KeyBindings(const QList<QKeySequence>& keys) {
+    QStringList bindings;
+    for (const QKeySequence& key : keys) {
+        bindings << key.toString(QKeySequence::NativeText);
+    }
+    return bindings;
+}
+
 void SetAccessibleChildren(QWidget* parent, const QList<QWidget*>& children) {
     // The children first: adding a node may move the others in the table.
     for (QWidget* child : children) {
-        NodeOf(child).parent = parent;
+        Node& node = NodeOf(child);
+        node.parent = parent;
+        node.exposed = Exposed(child);
     }
     Node& node = NodeOf(parent);
     node.holdsChildren = true;
@@ -118,9 +169,16 @@ void SetAccessibleCurrent(QWidget* control, bool current) {
         return;
     }
     node.current = current;
+    // A tab is selected, as the tabs of a tab bar are; the bridge tells that state from a
+    // selection event, and the checked state from a state change.
+    if (node.role == QAccessible::PageTab) {
+        QAccessibleEvent event(control, current ? QAccessible::SelectionAdd
+                                                : QAccessible::SelectionRemove);
+        Send(event);
+        return;
+    }
     QAccessible::State changed;
     changed.checked = true;
-    changed.selected = true;
     QAccessibleStateChangeEvent event(control, changed);
     Send(event);
 }
@@ -133,17 +191,68 @@ void SetAccessibleStandIn(TImage* picture, TLabel* standIn) {
     NodeOf(picture).standIn = standIn;
 }
 
-void AccessibleCaptionChanged(TLabel* label, bool wasEmpty) {
-    const Node* node = FindNode(label);
-    if (node == nullptr || !QAccessible::isActive()) {
-        return; // not in any declared tree, or nobody listens
+void AccessibleLabelChanged(TLabel* label, bool captionChanged) {
+    const auto found = Nodes().find(label);
+    if (found == Nodes().end()) {
+        return; // in no declared tree
     }
-    QAccessibleEvent renamed(label, QAccessible::NameChanged);
-    Send(renamed);
-    if (wasEmpty != label->Caption().isEmpty() && node->parent != nullptr) {
+    const bool exposed = Exposed(label);
+    const bool cameOrWent = exposed != std::exchange(found->exposed, exposed);
+    if (!QAccessible::isActive()) {
+        return; // nobody listens
+    }
+    if (captionChanged) {
+        QAccessibleEvent renamed(label, QAccessible::NameChanged);
+        Send(renamed);
+    }
+    if (cameOrWent && found->parent != nullptr) {
+        QAccessibleEvent reordered(found->parent.data(), QAccessible::ObjectReorder);
+        Send(reordered);
+    }
+}
+
+void Announce(QWidget* window, const QString& text) {
+    if (window == nullptr || !QAccessible::isActive()) {
+        return;
+    }
+    // One notification a window, made when first needed: it draws nothing and takes no input.
+    auto* notice = window->findChild<QWidget*>(QStringLiteral("Announcement"),
+                                               Qt::FindDirectChildrenOnly);
+    if (notice == nullptr) {
+        notice = new QWidget(window);
+        notice->setObjectName(QStringLiteral("Announcement"));
+        notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+        notice->setFocusPolicy(Qt::NoFocus);
+        notice->setGeometry(0, 0, 1, 1);
+        notice->hide();
+        SetAccessibleRole(notice, QAccessible::Notification);
+        Node& windowNode = NodeOf(window);
+        if (windowNode.holdsChildren) {
+            NodeOf(notice).parent = window;
+            windowNode.children.append(notice);
+        }
+        auto* expiry = new QTimer(notice);
+        expiry->setObjectName(QStringLiteral("AnnouncementExpiry"));
+        expiry->setSingleShot(true);
+        expiry->setInterval(AnnouncementMs);
+        QObject::connect(expiry, &QTimer::timeout, notice, [notice] {
+            notice->hide();
+            if (const Node* node = FindNode(notice); node != nullptr && node->parent != nullptr) {
+                QAccessibleEvent reordered(node->parent.data(), QAccessible::ObjectReorder);
+                Send(reordered);
+            }
+        });
+    }
+    // A screen reader speaks a notification when it comes up: the same words again come up anew.
+    notice->hide();
+    notice->setAccessibleName(text);
+    notice->show();
+    notice->raise();
+    if (const Node* node = FindNode(notice); node != nullptr && node->parent != nullptr) {
         QAccessibleEvent reordered(node->parent.data(), QAccessible::ObjectReorder);
         Send(reordered);
     }
+    notice->findChild<QTimer*>(QStringLiteral("AnnouncementExpiry"))->start();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -159,14 +268,22 @@ QAccessible::Role ControlInterface::role() const {
 QString ControlInterface::text(QAccessible::Text t) const {
     const Node* node = FindNode(widget());
     if (t == QAccessible::Name && node != nullptr) {
-        if (node->standIn != nullptr && !ShowsPicture(widget())) {
-            return WithoutAccelerators(node->standIn->Caption());
+        if (const TLabel* standIn = ActiveStandIn(widget())) {
+            return WithoutAccelerators(standIn->Caption());
         }
         if (node->name) {
             return node->name();
         }
     }
     return QAccessibleWidget::text(t);
+}
+
+QRect ControlInterface::rect() const {
+    // A hidden picture has no area; its stand-in's is where a sighted user reads it.
+    if (const TLabel* standIn = ActiveStandIn(widget()); standIn != nullptr && standIn->isVisible()) {
+        return {standIn->mapToGlobal(QPoint(0, 0)), standIn->size()};
+    }
+    return QAccessibleWidget::rect();
 }
 
 QAccessible::State ControlInterface::state() const {
@@ -266,11 +383,31 @@ QStringList ControlInterface::actionNames() const {
     if (Pressable(role())) {
         names << pressAction();
     }
+    if (const Node* node = FindNode(widget())) {
+        for (const AccessibleAction& action : node->actions) {
+            if (!names.contains(action.name)) {
+                names << action.name;
+            }
+        }
+    }
     return names + QAccessibleWidget::actionNames();
 }
 
+QStringList ControlInterface::keyBindingsForAction(const QString& actionName) const {
+    if (const AccessibleAction* action = FindAction(FindNode(widget()), actionName)) {
+        return KeyBindings(action->keys);
+    }
+    return QAccessibleWidget::keyBindingsForAction(actionName);
+}
+
 void ControlInterface::doAction(const QString& actionName) {
-    if (actionName != pressAction() || !Pressable(role())) {
+    const AccessibleAction* action = FindAction(FindNode(widget()), actionName);
+    if (action != nullptr && action->run) {
+        const std::function<void()> run = action->run; // what it does may change the actions
+        Guarded(run);
+        return;
+    }
+    if (actionName != pressAction() || (!Pressable(role()) && action == nullptr)) {
         QAccessibleWidget::doAction(actionName);
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAccessible>
+#include <QKeySequence>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -28,11 +29,27 @@ void InstallAccessibility();
 // and links get the press action, which does what a click does.
 void SetAccessibleRole(QWidget* control, QAccessible::Role role);
 
+// An action a control offers, listed with the keys that do the same as its key bindings, so that
+// a screen reader can tell the user the key. `name` is one of QAccessibleActionInterface's
+// (pressAction(), scrollUpAction(), ...); the press action without `run` does what a click does
+// and makes any control pressable.
+struct AccessibleAction {
+    QString name;
+    QList<QKeySequence> keys;
+    std::function<void()> run;
+};
+void AddAccessibleAction(QWidget* control, AccessibleAction action);
+// The keys as assistive technology is told them ("Ctrl+1").
+[[nodiscard]] QStringList KeyBindings(const QList<QKeySequence>& keys);
+
 // `parent` holds `children`, in this order, and each of them names `parent` as its own. A label
-// whose caption is empty is left out while it stays empty.
+// is left out while it is hidden, while its caption is empty and while its caption is still the
+// control's design name (a placeholder such as "Menu1" before the catalogue is read, which names
+// nothing a user knows); a notification while it is not shown.
 void SetAccessibleChildren(QWidget* parent, const QList<QWidget*>& children);
 
-// Marks the current one of a group: a push button is checked, a page tab selected.
+// Marks the current one of a group: a push button is checked, a page tab selected; assistive
+// technology hears the change of that state.
 void SetAccessibleCurrent(QWidget* control, bool current);
 
 // Where a control's name comes from when it changes with the program's state (the item whose
@@ -40,11 +57,17 @@ void SetAccessibleCurrent(QWidget* control, bool current);
 void SetAccessibleNameSource(QWidget* control, std::function<QString()> name);
 
 // The label that stands in for a picture while it shows none (the placeholder of the preview):
-// the picture is then named by the label's caption and counts as shown while the label is.
+// the picture is then named by the label's caption, lies where the label is and counts as shown
+// while the label is.
 void SetAccessibleStandIn(TImage* picture, TLabel* standIn);
 
-// A label's caption changed: a screen reader hears the new name, and the label's parent the
-// change of its children when the label comes or goes with an empty caption.
-void AccessibleCaptionChanged(TLabel* label, bool wasEmpty);
+// A label's caption or visibility changed: a screen reader hears the new name, and the label's
+// parent the change of its children when the label comes or goes (see SetAccessibleChildren).
+void AccessibleLabelChanged(TLabel* label, bool captionChanged);
+
+// Says `text` to the user of a screen reader, as a notification of `window` that shows for a few
+// seconds: for what the program does not do when asked (no picture to view), which no focus
+// change or state would tell. Nothing happens while no assistive technology listens.
+void Announce(QWidget* window, const QString& text);
 
 } // namespace platform

@@ -21,6 +21,7 @@ class ControlInterface : public QAccessibleWidget {
 
     [[nodiscard]] QAccessible::Role role() const override;
     [[nodiscard]] QString text(QAccessible::Text t) const override;
+    [[nodiscard]] QRect rect() const override;
     [[nodiscard]] QAccessible::State state() const override;
     [[nodiscard]] QAccessibleInterface* parent() const override;
     [[nodiscard]] int childCount() const override;
@@ -28,6 +29,7 @@ class ControlInterface : public QAccessibleWidget {
     [[nodiscard]] int indexOfChild(const QAccessibleInterface* child) const override;
     [[nodiscard]] QAccessibleInterface* focusChild() const override;
     [[nodiscard]] QStringList actionNames() const override;
+    [[nodiscard]] QStringList keyBindingsForAction(const QString& actionName) const override;
     void doAction(const QString& actionName) override;
 
   private:
@@ -69,6 +71,11 @@ class ListInterface : public ControlInterface {
     explicit ListInterface(TStringGrid* grid);
     ~ListInterface() override;
 
+    // The list holds other items now (another category): each is a new object for assistive
+    // technology, which would otherwise take the first item of the new list, in the same row,
+    // for the one it has already announced.
+    void RenewItems();
+
     [[nodiscard]] QRect rect() const override;
     [[nodiscard]] int childCount() const override;
     [[nodiscard]] QAccessibleInterface* child(int index) const override;
@@ -82,9 +89,17 @@ class ListInterface : public ControlInterface {
     mutable QHash<int, QAccessible::Id> items_; // row -> the registered item interface
 };
 
-class ListItemInterface : public QAccessibleInterface {
+// An item of the list, with the list's item action (opening the item's folder) when it has one.
+class ListItemInterface : public QAccessibleInterface, public QAccessibleActionInterface {
   public:
     ListItemInterface(TStringGrid* grid, int row) : grid_(grid), row_(row) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override;
+    [[nodiscard]] QStringList actionNames() const override;
+    [[nodiscard]] QString localizedActionName(const QString& actionName) const override;
+    [[nodiscard]] QString localizedActionDescription(const QString& actionName) const override;
+    [[nodiscard]] QStringList keyBindingsForAction(const QString& actionName) const override;
+    void doAction(const QString& actionName) override;
 
     [[nodiscard]] bool isValid() const override;
     [[nodiscard]] QObject* object() const override { return nullptr; }

@@ -1,4 +1,6 @@
 #include "AccessibleInterfaces.h"
+#include "Accessible.h"
+#include "Application.h"
 #include "Label.h"
 #include "ScrollBar.h"
 #include "StringGrid.h"
@@ -10,9 +12,14 @@ namespace platform {
 ListInterface::ListInterface(TStringGrid* grid) : ControlInterface(grid, QAccessible::List) {}
 
 ListInterface::~ListInterface() {
+    RenewItems();
+}
+
+void ListInterface::RenewItems() {
     for (const QAccessible::Id id : std::as_const(items_)) {
         QAccessible::deleteAccessibleInterface(id);
     }
+    items_.clear();
 }
 
 TStringGrid* ListInterface::Grid() const {
@@ -77,6 +84,46 @@ QWindow* ListItemInterface::window() const {
 
 QAccessibleInterface* ListItemInterface::parent() const {
     return grid_ != nullptr ? QAccessible::queryAccessibleInterface(grid_.data()) : nullptr;
+}
+
+void* ListItemInterface::interface_cast(QAccessible::InterfaceType type) {
+    if (type == QAccessible::ActionInterface) {
+        return static_cast<QAccessibleActionInterface*>(this);
+    }
+    return nullptr;
+}
+
+QStringList ListItemInterface::actionNames() const {
+    if (grid_ == nullptr || !grid_->GetItemAction().run) {
+        return {};
+    }
+    return {grid_->GetItemAction().name};
+}
+
+QString ListItemInterface::localizedActionName(const QString& actionName) const {
+    if (grid_ != nullptr && actionName == grid_->GetItemAction().name) {
+        return grid_->GetItemAction().localizedName;
+    }
+    return QAccessibleActionInterface::localizedActionName(actionName);
+}
+
+QString ListItemInterface::localizedActionDescription(const QString& actionName) const {
+    return localizedActionName(actionName);
+}
+
+QStringList ListItemInterface::keyBindingsForAction(const QString& actionName) const {
+    if (grid_ != nullptr && actionName == grid_->GetItemAction().name) {
+        return KeyBindings(grid_->GetItemAction().keys);
+    }
+    return {};
+}
+
+void ListItemInterface::doAction(const QString& actionName) {
+    if (!isValid() || actionName != grid_->GetItemAction().name || !grid_->GetItemAction().run) {
+        return;
+    }
+    const std::function<void(int)> run = grid_->GetItemAction().run;
+    Guarded([&] { run(row_); });
 }
 
 QString ListItemInterface::text(QAccessible::Text t) const {

@@ -76,12 +76,19 @@ void TLabel::SetCaption(const QString& caption) {
     if (caption == caption_) {
         return;
     }
-    const bool wasEmpty = caption_.isEmpty();
     caption_ = caption;
     explicitWidth_ = false;
     AdjustSize();
     update();
-    AccessibleCaptionChanged(this, wasEmpty);
+    AccessibleLabelChanged(this, true);
+}
+
+void TLabel::setVisible(bool visible) {
+    const bool wasHidden = isHidden();
+    QWidget::setVisible(visible);
+    if (wasHidden != isHidden()) {
+        AccessibleLabelChanged(this, false);
+    }
 }
 
 void TLabel::SetMaxWidth(int width) {

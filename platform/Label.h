@@ -43,6 +43,9 @@ class TLabel : public QWidget {
     void SetHint(const QString& hint);                   // empty: no hint
     [[nodiscard]] QString Hint() const { return hint_; } // whole, as assistive technology reads it
 
+    // Showing and hiding a label tell assistive technology that it comes or goes.
+    void setVisible(bool visible) override;
+
   signals:
     // A left press released over the label; a double click comes after the click of its first
     // press and is not followed by a second click.

@@ -80,6 +80,7 @@ QString ListModel::Text(int r) const {
 void ListModel::ClearTexts() {
     const bool currentHadText = !Text(row_).isEmpty();
     texts_.clear();
+    emit Cleared();
     if (currentHadText) {
         emit CurrentChanged();
     }

@@ -40,6 +40,8 @@ class ListModel : public QObject {
     void ScrollChanged();  // RowCount or TopRow changed: the scroll bar follows
     // Row or the current row's text changed, by any operation: assistive technology follows it.
     void CurrentChanged();
+    // The texts were cleared: the rows are to hold another list.
+    void Cleared();
 
   private:
     // Moves TopRow so that Row lies in the window; raises TopLeftChanged when it moved.

@@ -48,6 +48,10 @@ void TStringGrid::SetModel(ListModel& model) {
     }
     model_ = &model;
     connect(model_, &ListModel::CurrentChanged, this, &TStringGrid::ScheduleAnnouncement);
+    connect(model_, &ListModel::Cleared, this, [this] {
+        renewalDue_ = true;
+        ScheduleAnnouncement();
+    });
     connect(model_, &ListModel::ScrollChanged, this, &TStringGrid::SyncScrollBar);
     SyncScrollBar();
 }
@@ -100,26 +104,43 @@ void TStringGrid::ScheduleAnnouncement() {
         return;
     }
     announcementDue_ = true;
-    QTimer::singleShot(0, this, [this] {
-        announcementDue_ = false;
-        const int count = ItemCount();
-        if (count != announcedCount_) {
-            announcedCount_ = count;
-            QAccessibleEvent reordered(this, QAccessible::ObjectReorder);
-            QAccessible::updateAccessibility(&reordered);
-        }
-        auto* list = static_cast<ListInterface*>(QAccessible::queryAccessibleInterface(this));
-        QAccessibleInterface* item = list != nullptr ? list->child(model_->Row()) : nullptr;
-        if (item == nullptr) {
-            return;
-        }
-        if (hasFocus()) {
-            QAccessibleEvent focus(item, QAccessible::Focus);
+    QTimer::singleShot(0, this, [this] { Announce(); });
+}
+
+void TStringGrid::Announce() {
+    announcementDue_ = false;
+    auto* list = static_cast<ListInterface*>(QAccessible::queryAccessibleInterface(this));
+    if (list == nullptr) {
+        return;
+    }
+    const int count = ItemCount();
+    const bool renewed = std::exchange(renewalDue_, false);
+    if (renewed) {
+        // Another section or tab: the list's name says which.
+        list->RenewItems();
+        QAccessibleEvent renamed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
+    }
+    if (renewed || count != announcedCount_) {
+        announcedCount_ = count;
+        QAccessibleEvent reordered(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&reordered);
+    }
+    QAccessibleInterface* item = list->child(model_->Row());
+    if (item == nullptr) {
+        // An empty list: the list itself is where the user is.
+        if (renewed && hasFocus()) {
+            QAccessibleEvent focus(this, QAccessible::Focus);
             QAccessible::updateAccessibility(&focus);
         }
-        QAccessibleEvent selection(item, QAccessible::Selection);
-        QAccessible::updateAccessibility(&selection);
-    });
+        return;
+    }
+    if (hasFocus()) {
+        QAccessibleEvent focus(item, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
+    QAccessibleEvent selection(item, QAccessible::Selection);
+    QAccessible::updateAccessibility(&selection);
 }
 
 void TStringGrid::SyncScrollBar() {

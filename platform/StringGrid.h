@@ -2,6 +2,7 @@
 
 #include "ListModel.h"
 
+#include <QKeySequence>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -10,6 +11,16 @@
 namespace platform {
 
 class TScrollBar;
+
+// What an item of the list offers assistive technology to do with it (open its folder): the
+// action's name, the name a user hears, the keys that do the same, and what it does to the item
+// in row `row`.
+struct ItemAction {
+    QString name;
+    QString localizedName;
+    QList<QKeySequence> keys;
+    std::function<void(int row)> run;
+};
 
 // The list's focus holder: it has no visible area (width 0) yet takes the input focus, receives
 // the keys and, while it has the focus, the mouse wheel wherever the pointer is in the
@@ -34,6 +45,8 @@ class TStringGrid : public QWidget {
     // row is one) and the description of the item in a row.
     void SetViews(QWidget* frame, std::vector<QWidget*> rowViews);
     void SetItemDetails(std::function<int()> count, std::function<QString(int row)> description);
+    void SetItemAction(ItemAction action) { itemAction_ = std::move(action); }
+    [[nodiscard]] const ItemAction& GetItemAction() const { return itemAction_; }
     [[nodiscard]] int ItemCount() const;
     [[nodiscard]] QString ItemDescription(int row) const;
     [[nodiscard]] QWidget* Frame() const { return frame_; }
@@ -55,8 +68,10 @@ class TStringGrid : public QWidget {
     void SyncScrollBar();
     void ApplyWheelDelta(int angleDeltaY);
     // Once the event that changed the current item is done, assistive technology hears the item
-    // then current: one announcement however often the row moved on the way.
+    // then current: one announcement however often the row moved on the way. When the list was
+    // refilled meanwhile, it hears of a list renamed with new items first.
     void ScheduleAnnouncement();
+    void Announce();
 
     ListModel ownModel_;
     ListModel* model_ = &ownModel_;
@@ -66,7 +81,9 @@ class TStringGrid : public QWidget {
     std::vector<QPointer<QWidget>> rowViews_;
     std::function<int()> itemCount_;
     std::function<QString(int)> itemDescription_;
+    ItemAction itemAction_;
     bool announcementDue_ = false;
+    bool renewalDue_ = false; // the model was cleared for another list since the last announcement
     int announcedCount_ = -1; // items when last announced: a change renews the list's children
 };
 

@@ -355,6 +355,16 @@ void BrowsingSession::KeyDown(int key) {
     }
 }
 
+void BrowsingSession::OpenItem(int row) {
+    if (row < 0 || row >= ItemCount()) {
+        return;
+    }
+    if (row != list_.Row()) {
+        list_.SetRow(row); // brings the row into view and selects it
+    }
+    KeyDown(Qt::Key_Return);
+}
+
 void BrowsingSession::OpenSelectedItem() {
     if (CurrentCategory() < 1 || selectedSlot_ < 1) {
         return;
@@ -433,6 +443,8 @@ void BrowsingSession::CheckFullPicture(bool thenView) {
             emit FullPictureKnown(answer.found.has_value());
             if (checkThenView_ && answer.found) {
                 emit ViewerWanted(SourceOf(path), answer.size);
+            } else if (checkThenView_ && answer.error == 0) {
+                emit NoFullPicture();
             }
         },
         ViewerPriority);
@@ -458,6 +470,8 @@ void BrowsingSession::ViewPicture() {
     if (KnowsFullPicture() && (!check_->found || check_->size.isValid())) {
         if (check_->found) {
             emit ViewerWanted(SourceOf(fullPicturePath_), check_->size);
+        } else {
+            emit NoFullPicture();
         }
         return;
     }

@@ -73,6 +73,9 @@ class BrowsingSession : public QObject {
     // A key pressed in the list, before the list applies it: Enter opens the current item's
     // folder when its row is in view.
     void KeyDown(int key);
+    // The item in row `row` (from 0) made current and its folder opened, as a screen reader's
+    // action on that item asks.
+    void OpenItem(int row);
 
     // The pointer moved over the preview: whether the item has a full-size picture to view.
     void PointAtPreview();
@@ -125,6 +128,8 @@ class BrowsingSession : public QObject {
     // The viewer is to show the picture of `source`, modally, sized for `picture` (its size as its
     // header gives it; invalid when the header could not be read).
     void ViewerWanted(const platform::PictureSource& source, QSize picture);
+    // The full-size picture was asked for and the item has none.
+    void NoFullPicture();
     // The file manager is to show this folder of this machine.
     void FolderWanted(const std::filesystem::path& folder);
     // A failure to report in the error box.

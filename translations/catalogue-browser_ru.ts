@@ -7,6 +7,10 @@
         <source>Choose the collection&apos;s folder</source>
         <translation>Выберите папку коллекции</translation>
     </message>
+    <message>
+        <source>Folders and disc images (*.iso *.ISO)</source>
+        <translation>Папки и образы дисков (*.iso *.ISO)</translation>
+    </message>
 </context>
 <context>
     <name>CollectionCheck</name>
@@ -75,16 +79,41 @@ and opens an item&apos;s folder in the file manager. It writes nothing.</source>
         <translation>Указано больше одной папки COLLECTION.</translation>
     </message>
     <message>
-        <source>Cannot open the folder %1: %2</source>
-        <translation>Не удаётся открыть папку %1: %2</translation>
-    </message>
-    <message>
         <source>No such folder: %1</source>
         <translation>Нет такой папки: %1</translation>
     </message>
     <message>
         <source>Not a folder: %1</source>
         <translation>Это не папка: %1</translation>
+    </message>
+</context>
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>No full-size picture</source>
+        <translation>Нет полноразмерного изображения</translation>
+    </message>
+</context>
+<context>
+    <name>form1</name>
+    <message>
+        <source>Open folder</source>
+        <translation>Открыть папку</translation>
+    </message>
+</context>
+<context>
+    <name>session::BrowsingSession</name>
+    <message>
+        <source>Cannot open the folder &quot;%1&quot;: %2</source>
+        <translation>Не удаётся открыть папку «%1»: %2</translation>
+    </message>
+    <message>
+        <source>The collection in &quot;%1&quot; cannot be read yet (%2); it is loaded as soon as it can be read</source>
+        <translation>Коллекцию в «%1» пока не удаётся прочитать (%2); она будет загружена, как только станет доступна</translation>
+    </message>
+    <message>
+        <source>The collection in &quot;%1&quot; can no longer be read (%2); browsing goes on when it is back</source>
+        <translation>Коллекцию в «%1» больше не удаётся прочитать (%2); просмотр продолжится, когда она снова станет доступна</translation>
     </message>
 </context>
 </TS>

@@ -4,6 +4,7 @@
 #include "ScrollBar.h"
 
 #include <QAccessible>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
@@ -39,6 +40,8 @@ QString RoleName(QAccessible::Role role) {
         return QStringLiteral("static text");
     case QAccessible::Link:
         return QStringLiteral("link");
+    case QAccessible::Notification:
+        return QStringLiteral("notification");
     default:
         return QStringLiteral("role %1").arg(int(role));
     }
@@ -60,12 +63,24 @@ QString States(const QAccessible::State& state) {
     return names.join(' ');
 }
 
+// The actions of an object, each with the keys it is told to have: "Press(Ctrl+1) SetFocus".
+QString Actions(QAccessibleInterface* iface) {
+    QAccessibleActionInterface* actions = iface->actionInterface();
+    if (actions == nullptr) {
+        return {};
+    }
+    QStringList named;
+    for (const QString& action : actions->actionNames()) {
+        const QStringList keys = actions->keyBindingsForAction(action);
+        named << (keys.isEmpty() ? action : action + '(' + keys.join(',') + ')');
+    }
+    return named.join(' ');
+}
+
 // One line for one object: "role | name | states | actions".
 QString Line(QAccessibleInterface* iface) {
-    const QAccessibleActionInterface* actions = iface->actionInterface();
     return QStringList{RoleName(iface->role()), iface->text(QAccessible::Name),
-                       States(iface->state()),
-                       actions != nullptr ? actions->actionNames().join(' ') : QString()}
+                       States(iface->state()), Actions(iface)}
         .join(QStringLiteral(" | "));
 }
 
@@ -89,16 +104,67 @@ void Walk(QAccessibleInterface* iface, int depth, QStringList& lines) {
 // The focus and selection events of the list's items, as "Focus <name>" and "Selection <name>".
 QStringList heard;
 
+// Every event a screen reader gets, as it would read it when it comes.
+struct Event {
+    QAccessible::Event type;
+    QAccessible::Role role;
+    QString name;
+    QString control;     // the object name of its control, if it has one
+    QAccessible::Id id;  // which object it is
+    bool marked = false; // checked or selected, as the object says then
+};
+std::vector<Event> events;
+
 void Record(QAccessibleEvent* event) {
+    QAccessibleInterface* iface = event->accessibleInterface();
+    if (iface == nullptr) {
+        return;
+    }
+    const QAccessible::State state = iface->state();
+    events.push_back({event->type(), iface->role(), iface->text(QAccessible::Name),
+                      iface->object() != nullptr ? iface->object()->objectName() : QString(),
+                      QAccessible::uniqueId(iface), state.checked || state.selected});
     if (event->type() != QAccessible::Focus && event->type() != QAccessible::Selection) {
         return;
     }
-    QAccessibleInterface* iface = event->accessibleInterface();
-    if (iface != nullptr && iface->role() == QAccessible::ListItem) {
+    if (iface->role() == QAccessible::ListItem) {
         heard << QStringLiteral("%1 %2").arg(event->type() == QAccessible::Focus ? "Focus"
                                                                                  : "Selection",
                                              iface->text(QAccessible::Name));
     }
+}
+
+// The events heard so far of `type` (on `control` when one is given), as "name" or, for the
+// marks of the current section and tab, "name marked"/"name unmarked".
+QStringList Heard(QAccessible::Event type, const QString& control = QString()) {
+    QStringList found;
+    for (const Event& e : events) {
+        if (e.type != type || (!control.isEmpty() && e.control != control)) {
+            continue;
+        }
+        const bool marks = type == QAccessible::StateChanged || type == QAccessible::SelectionAdd ||
+                           type == QAccessible::SelectionRemove;
+        found << (marks ? e.name + (e.marked ? " marked" : " unmarked") : e.name);
+    }
+    return found;
+}
+
+// The last focus event, where the focus went.
+const Event* LastFocus() {
+    for (auto e = events.rbegin(); e != events.rend(); ++e) {
+        if (e->type == QAccessible::Focus) {
+            return &*e;
+        }
+    }
+    return nullptr;
+}
+
+// The notification a window shows a screen reader's user, when it shows one.
+QString Notice(QWidget& window) {
+    auto* notice = window.findChild<QWidget*>(QStringLiteral("Announcement"));
+    return notice != nullptr && notice->isVisible()
+               ? QAccessible::queryAccessibleInterface(notice)->text(QAccessible::Name)
+               : QString();
 }
 
 // The browser shown and started, as a user meets it.
@@ -143,6 +209,11 @@ class AccessTests : public QObject {
     void listHoldsEveryItem();
     void currentItemIsAnnounced_data();
     void currentItemIsAnnounced();
+    void everyChangeOfPlaceIsHeard_data();
+    void everyChangeOfPlaceIsHeard();
+    void currentSectionAndTabMarksAreHeard();
+    void designNamesAreNeverHeard();
+    void itemsOpenTheirFolders();
     void scrollBarValueScrollsTheList();
     void pressActionsDoWhatClicksDo();
     void emptyTabCaptionsAreNotExposed();
@@ -153,7 +224,10 @@ class AccessTests : public QObject {
     void keys_data();
     void keys();
     void spaceViewsThePictureAndEscapeClosesIt();
-    void spaceWithoutFullPictureDoesNothing();
+    void spaceWithoutFullPictureSaysSo();
+    void descriptionScrollsByKeys();
+    void webAddressAndMinimiseHaveKeys();
+    void captionsBlinkOnlyWhileNobodyAsksForStillness();
 
     void artworkAsSharpAsTheScreen();
 
@@ -163,6 +237,7 @@ class AccessTests : public QObject {
 
 void AccessTests::init() {
     heard.clear();
+    events.clear();
     QAccessible::installUpdateHandler(Record);
     // Events are sent only while assistive technology listens; as in Qt's own accessibility
     // tests, the platform is told that it does (a screen reader on the bus tells it so).
@@ -183,28 +258,30 @@ void AccessTests::treeAsAScreenReaderSeesIt() {
     QVERIFY(b.Started());
     QStringList tree;
     Walk(b.Frame(), 0, tree);
+    // Every action with its keys; the hidden about text, still named by its design name, is
+    // left out.
     const QStringList expected{
         "frame | Catalogue Browser |  | ",
-        "  push button | S1 | checkable checked | Press",
-        "  push button | S2 | checkable | Press",
-        "  push button | S3 | checkable | Press",
-        "  push button | S4 | checkable | Press",
-        "  push button | S5 | checkable | Press",
-        "  push button | S6 | checkable | Press",
-        "  push button | S7 | checkable | Press",
+        "  push button | S1 | checkable checked | Press(Ctrl+1)",
+        "  push button | S2 | checkable | Press(Ctrl+2)",
+        "  push button | S3 | checkable | Press(Ctrl+3)",
+        "  push button | S4 | checkable | Press(Ctrl+4)",
+        "  push button | S5 | checkable | Press(Ctrl+5)",
+        "  push button | S6 | checkable | Press(Ctrl+6)",
+        "  push button | S7 | checkable | Press(Ctrl+7)",
         "  page tab list |  |  | ",
         "    page tab | S1T1 | selectable selected | Press",
         "    page tab | S1T2 | selectable | Press",
         "    page tab | S1T3 | selectable | Press",
         "    page tab | S1T4 | selectable | Press",
-        "  list | S1T1 | focusable focused | SetFocus",
+        "  list | S1 — S1T1 | focusable focused | SetFocus",
         "  scroll bar |  |  | ",
-        "  graphic | Item 000 |  | ",
-        "  static text | LabelAboutText | invisible | ",
-        "  static text | Desc 000 |  | ",
-        "  push button | Свернуть |  | Press",
-        "  push button | Закрыть |  | Press",
-        "  link | https://www.example.org/ |  | Press",
+        "  graphic | Item 000 |  | Press(Space)",
+        "  static text | Desc 000 |  | Scroll Up(Shift+Up) Scroll Down(Shift+Down) "
+        "Previous Page(Shift+PgUp) Next Page(Shift+PgDown)",
+        "  push button | Свернуть |  | Press(Ctrl+M)",
+        "  push button | Закрыть |  | Press(Ctrl+Q,Alt+F4)",
+        "  link | https://www.example.org/ |  | Press(Ctrl+L)",
     };
     QCOMPARE(tree, expected);
     QCOMPARE(b.Frame()->text(QAccessible::Name), QGuiApplication::applicationDisplayName());
@@ -220,9 +297,9 @@ void AccessTests::listHoldsEveryItem() {
     QCOMPARE(list->rect(),
              QRect(b.Find("Shape1")->mapToGlobal(QPoint(0, 0)), b.Find("Shape1")->size()));
     const QStringList expected{
-        "list item | Item 000 | selectable selected focusable focused | ",
-        "list item | Item 024 | selectable focusable | ",
-        "list item | Item 029 | selectable focusable offscreen | ",
+        "list item | Item 000 | selectable selected focusable focused | Open folder(Return)",
+        "list item | Item 024 | selectable focusable | Open folder(Return)",
+        "list item | Item 029 | selectable focusable offscreen | Open folder(Return)",
     };
     QStringList items;
     for (const int row : {0, 24, 29}) {
@@ -281,6 +358,99 @@ void AccessTests::currentItemIsAnnounced() {
     QTRY_COMPARE(heard, (QStringList{"Focus " + name, "Selection " + name}));
     QTest::qWait(50);
     QCOMPARE(heard.size(), 2);
+}
+
+// A section or tab chosen, twice in a row: each time the list is renamed after the section and
+// the tab, and the focus goes to the first item as an object never heard before, even where the
+// new list's first item has the same name in the same row.
+void AccessTests::everyChangeOfPlaceIsHeard_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("lists");
+    QTest::newRow("Ctrl+Tab") << "Ctrl+Tab" << QStringList{"S1 — S1T2", "S1 — S1T3"};
+    QTest::newRow("Ctrl+Shift+Tab") << "Ctrl+Shift+Tab" << QStringList{"S1 — S1T4", "S1 — S1T3"};
+    QTest::newRow("Ctrl+3") << "Ctrl+3" << QStringList{"S3 — S3T2", "S3 — S3T2"};
+    QTest::newRow("a click on a section") << "click" << QStringList{"S2 — S2T1", "S2 — S2T1"};
+}
+
+void AccessTests::everyChangeOfPlaceIsHeard() {
+    QFETCH(QString, action);
+    QFETCH(QStringList, lists);
+    collection_->WriteCatalogue(Items("1", 30) + Items("2", 2) + Items("3", 2) + Items("4", 3) +
+                                Items("8", 2));
+    ShownBrowser b;
+    QVERIFY(b.Started());
+    QTRY_VERIFY(LastFocus() != nullptr && LastFocus()->role == QAccessible::ListItem);
+    QAccessible::Id before = LastFocus()->id;
+    for (const QString& list : lists) {
+        events.clear();
+        if (action == "click") {
+            QTest::mouseClick(b.Menu(2), Qt::LeftButton);
+        } else {
+            b.Type(action);
+        }
+        QTRY_VERIFY(LastFocus() != nullptr);
+        QCOMPARE(Heard(QAccessible::NameChanged, "bsSkinStringGrid1"), QStringList{list});
+        const Event focus = *LastFocus();
+        QCOMPARE(focus.role, QAccessible::ListItem);
+        QCOMPARE(focus.name, QStringLiteral("Item 000"));
+        QVERIFY(focus.id != before);
+        QCOMPARE(b.List()->text(QAccessible::Name), list);
+        QCOMPARE(b.List()->focusChild(), QAccessible::accessibleInterface(focus.id));
+        before = focus.id;
+    }
+}
+
+void AccessTests::currentSectionAndTabMarksAreHeard() {
+    ShownBrowser b;
+    QVERIFY(b.Started());
+    events.clear();
+    b.Type("Ctrl+2");
+    QCOMPARE(Heard(QAccessible::StateChanged), (QStringList{"S1 unmarked", "S2 marked"}));
+    events.clear();
+    b.Type("Ctrl+Tab");
+    QCOMPARE(Heard(QAccessible::SelectionRemove), QStringList{"S2T1 unmarked"});
+    QCOMPARE(Heard(QAccessible::SelectionAdd), QStringList{"S2T2 marked"});
+}
+
+// Design names ("Menu1", "ppunkt1", "LabelAboutText") are the controls' names before the
+// catalogue fills them, or for ever where the design leaves them: a screen reader meets none.
+void AccessTests::designNamesAreNeverHeard() {
+    ShownBrowser b;
+    QVERIFY(b.Started());
+    const auto names = [&] {
+        QStringList tree;
+        Walk(b.Frame(), 0, tree);
+        return tree.join('\n');
+    };
+    QVERIFY2(!names().contains("LabelAboutText"), qPrintable(names()));
+    b.ChooseSection(5); // the section that shows the manuals' about text
+    QVERIFY2(names().contains("  static text | Руководства |  | "), qPrintable(names()));
+    b.ChooseSection(1);
+    QVERIFY2(!names().contains("Руководства"), qPrintable(names()));
+
+    // Before the catalogue is read, nothing named by the design at all.
+    TestBrowser unstarted;
+    QStringList tree;
+    Walk(QAccessible::queryAccessibleInterface(&unstarted.form), 0, tree);
+    for (const QString& design : {"Menu", "ppunkt", "LabelAbout", "Label1"}) {
+        QVERIFY2(!tree.join('\n').contains(design), qPrintable(tree.join('\n')));
+    }
+}
+
+// The items' action opens the folder of the item it is done on, which becomes the current one.
+void AccessTests::itemsOpenTheirFolders() {
+    ShownBrowser b;
+    QVERIFY(b.Started());
+    QAccessibleInterface* item = b.List()->child(27); // out of view
+    QAccessibleActionInterface* actions = item->actionInterface();
+    QVERIFY(actions != nullptr);
+    QCOMPARE(actions->localizedActionName(actions->actionNames().value(0)),
+             QStringLiteral("Open folder"));
+    actions->doAction(actions->actionNames().value(0));
+    QCOMPARE(b.Model().Row(), 27);
+    QCOMPARE(b.Slot(b.HighlightedSlots().value(0))->Caption(), QStringLiteral("Item 027"));
+    QTRY_COMPARE(b.shellLog.size(), size_t(1));
+    QVERIFY(b.shellLog[0].toLocalFile().endsWith("Data/Java/Data/f027"));
 }
 
 void AccessTests::scrollBarValueScrollsTheList() {
@@ -351,6 +521,10 @@ void AccessTests::previewIsNamedAfterItsItemOrThePlaceholder() {
     QVERIFY(b.Preview()->isHidden());
     QCOMPARE(preview->text(QAccessible::Name), QStringLiteral("Нет скриншота"));
     QVERIFY(!preview->state().invisible);
+    // Where the placeholder is, at its size, so that a review of the screen meets it.
+    const QRect placeholder(b.Placeholder()->mapToGlobal(QPoint(0, 0)), b.Placeholder()->size());
+    QVERIFY(!placeholder.isEmpty());
+    QCOMPARE(preview->rect(), placeholder);
     b.ChooseSection(2); // another placeholder caption
     QVERIFY(b.Settled());
     QCOMPARE(preview->text(QAccessible::Name), QStringLiteral("Нет изображения"));
@@ -385,7 +559,11 @@ void AccessTests::viewerIsADialogShowingTheItem() {
             Walk(QAccessible::queryAccessibleInterface(b.viewer), 0, tree);
         }
     }));
-    QCOMPARE(tree, (QStringList{"dialog | Screenshot |  | ", "  graphic | Item 000 |  | "}));
+    // The window's caption stays the design's; a screen reader hears whose picture it is, and the
+    // keyboard is on the picture.
+    QCOMPARE(b.viewer->windowTitle(), QStringLiteral("Screenshot"));
+    QCOMPARE(tree, (QStringList{"dialog | Screenshot — Item 000 |  | ",
+                                "  graphic | Item 000 | focusable focused | SetFocus"}));
 }
 
 // Keys as words ("Ctrl+2", "Ctrl+Shift+Tab"), then where the user is.
@@ -451,20 +629,104 @@ void AccessTests::spaceViewsThePictureAndEscapeClosesIt() {
     QVERIFY(shown);
     QVERIFY(closed);
     QCOMPARE(b.ViewerPicture()->PictureSize(), QSize(120, 90));
+    // Back in the list, on the item whose picture it was.
+    QTRY_VERIFY(b.Grid()->hasFocus());
+    QCOMPARE(b.Frame()->focusChild(), b.List()->child(0));
 }
 
-void AccessTests::spaceWithoutFullPictureDoesNothing() {
+// No viewer comes up, and a screen reader's user hears why: the item has no full-size picture,
+// or no picture at all (the placeholder's words).
+void AccessTests::spaceWithoutFullPictureSaysSo() {
     ShownBrowser b;
     QVERIFY(b.Started());
+    QVERIFY(b.Settled());
     QSignalSpy viewerShown(b.viewer, &QDialog::finished);
     // A viewer that came up all the same would be closed at once.
     QVERIFY(!b.ViewBy([&] { b.Type("Space"); }, [] {}, 1000));
+    QCOMPARE(Notice(b.form), QStringLiteral("No full-size picture"));
+    QCOMPARE(Heard(QAccessible::ObjectShow, "Announcement"),
+             QStringList{"No full-size picture"});
+    QStringList tree;
+    Walk(b.Frame(), 0, tree);
+    QCOMPARE(tree.last(), QStringLiteral("  notification | No full-size picture |  | "));
+
     b.Type("Down");
     QVERIFY(b.Settled());
     QVERIFY(b.Preview()->isHidden()); // no preview either: the preview takes no click
+    events.clear();
     QVERIFY(!b.ViewBy([&] { b.Type("Space"); }, [] {}, 1000));
+    QCOMPARE(Heard(QAccessible::ObjectShow, "Announcement"), QStringList{"Нет скриншота"});
     QCOMPARE(viewerShown.count(), 0);
     QCOMPARE(b.Model().Row(), 1);
+    // The notification goes after a while; the same words said again come up anew.
+    QTRY_COMPARE_WITH_TIMEOUT(Notice(b.form), QString(), 8000);
+    events.clear();
+    b.Type("Space");
+    QCOMPARE(Heard(QAccessible::ObjectShow, "Announcement"), QStringList{"Нет скриншота"});
+}
+
+void AccessTests::descriptionScrollsByKeys() {
+    Collection c;
+    c.WriteCatalogue({"1@Long@f@" + QStringLiteral("Строка описания. ").repeated(300),
+                      "1@Next@g@Short"});
+    ShownBrowser b;
+    QVERIFY(b.Started());
+    auto* bar = b.Find<QScrollBar>("bsSkinScrollBar2");
+    QVERIFY(bar != nullptr && bar->maximum() > bar->pageStep());
+    b.Type("Shift+Down");
+    const int line = bar->value();
+    QVERIFY(line > 0);
+    b.Type("Shift+PgDown");
+    QCOMPARE(bar->value(), line + bar->pageStep());
+    b.Type("Shift+PgUp Shift+Up");
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(b.Model().Row(), 0); // the selection stays where it was
+    // The same through the description's actions.
+    QAccessibleActionInterface* actions =
+        QAccessible::queryAccessibleInterface(b.Description())->actionInterface();
+    actions->doAction(QAccessibleActionInterface::nextPageAction());
+    QCOMPARE(bar->value(), bar->pageStep());
+    actions->doAction(QAccessibleActionInterface::scrollUpAction());
+    QCOMPARE(bar->value(), bar->pageStep() - line);
+}
+
+void AccessTests::webAddressAndMinimiseHaveKeys() {
+    ShownBrowser b;
+    QVERIFY(b.Started());
+    b.Type("Ctrl+L");
+    QCOMPARE(b.shellLog.size(), size_t(1));
+    QCOMPARE(b.shellLog[0], QUrl(QStringLiteral("https://www.example.org/")));
+    b.Type("Ctrl+M");
+    QTRY_VERIFY(b.form.isMinimized());
+}
+
+// The tab captions blink as designed only while no assistive technology is active (in these
+// tests one is, from init); stopped, they keep the steady style.
+void AccessTests::captionsBlinkOnlyWhileNobodyAsksForStillness() {
+    ShownBrowser b;
+    QVERIFY(b.Started());
+    auto* timer1 = b.Find<platform::TTimer>("Timer1");
+    auto* timer2 = b.Find<platform::TTimer>("Timer2");
+    const QColor steady = b.Tab(1)->FontColor();
+    const auto still = [&] {
+        return !timer1->Running() && !timer2->Running() && b.Tab(1)->FontColor() == steady &&
+               b.Tab(4)->FontColor() == steady;
+    };
+    QVERIFY(still());
+
+    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
+    QTRY_VERIFY(b.Tab(1)->FontColor() != steady); // blinking as designed
+    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
+    QTRY_VERIFY(still());
+
+    // Once the pointer has passed over the tabs, the captions stay steady for good.
+    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
+    QTRY_VERIFY(timer1->Running() || timer2->Running());
+    QTest::mouseMove(b.Tab(2));
+    QVERIFY(still());
+    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
+    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
+    QVERIFY(still());
 }
 
 // Run at device pixel ratio 1 with the others, and alone at 2 (QT_SCALE_FACTOR=2, form_tests_dpr2).

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QAccessible>
+#include <QObject>
+#include <memory>
+
+namespace platform {
+
+// Whether the program may make things move or blink for their own sake. Not while assistive
+// technology is active: a screen reader's user gains nothing from it, and a caption that changes
+// twice a second is news to a magnifier or a flat review each time. Nor when the desktop asks for
+// no animations: GNOME's "enable-animations" off (org.gnome.desktop.interface), KDE's animation
+// speed at instant (AnimationDurationFactor 0 in kdeglobals).
+//
+// The desktop's settings are read when it is made, on the thread that makes it, before the first
+// frame (they lie in the user's configuration, not on the collection's medium); GNOME's is
+// followed while the program runs, as is assistive technology coming and going.
+class Motion : public QObject, private QAccessible::ActivationObserver {
+    Q_OBJECT
+  public:
+    explicit Motion(QObject* parent = nullptr);
+    ~Motion() override;
+
+    [[nodiscard]] bool Wanted() const;
+
+  signals:
+    // Wanted() may have changed.
+    void Changed();
+
+  private:
+    void accessibilityActiveChanged(bool active) override;
+    void DesktopChanged();
+
+    struct Gnome;
+    std::unique_ptr<Gnome> gnome_;
+    bool kdeInstant_ = false;
+};
+
+} // namespace platform
