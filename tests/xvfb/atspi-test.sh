@@ -1,7 +1,7 @@
 #!/bin/sh
 # The accessibility bus for atspi-reader.py. Run inside an X server and a D-Bus session of the
 # test's own (xvfb-run, dbus-run-session): nothing of the machine's is used or left behind.
-#   atspi-test.sh BROWSER COLLECTION PROGRAM_NAME WINDOW_TITLE
+#   atspi-test.sh BROWSER COLLECTION PROGRAM_NAME
 set -eu
 here=$(dirname "$0")
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
