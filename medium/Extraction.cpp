@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <mutex>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -71,6 +72,44 @@ void SetTimes(int fd, std::int64_t modified) {
     (void)::futimens(fd, times);
 }
 
+// The extractions of this process that stand, for a process that ends by exit() with its media
+// never destroyed: Qt ends the program so when its display goes away (the X server ended with the
+// session), and main() is then never left. Made once and never destroyed, so that they outlive
+// every medium whatever the order in which the process ends.
+std::mutex& LiveMutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+std::set<fs::path>& LiveFolders() {
+    static auto* folders = new std::set<fs::path>;
+    return *folders;
+}
+
+void RemoveLiveFolders() {
+    // A thread that holds the lock as the process ends may be making a folder: what is left then
+    // is removed by the next program that looks for leftovers.
+    if (!LiveMutex().try_lock()) {
+        return;
+    }
+    for (const fs::path& folder : LiveFolders()) {
+        RemoveTree(folder);
+    }
+    LiveFolders().clear();
+    LiveMutex().unlock();
+}
+
+void NoteLive(const fs::path& folder) {
+    static const bool removedAtExit = std::atexit(RemoveLiveFolders) == 0;
+    (void)removedAtExit;
+    const std::lock_guard lock(LiveMutex());
+    LiveFolders().insert(folder);
+}
+
+void ForgetLive(const fs::path& folder) {
+    const std::lock_guard lock(LiveMutex());
+    LiveFolders().erase(folder);
+}
+
 } // namespace
 
 fs::path ExtractionsFolder() {
@@ -113,6 +152,7 @@ Extraction::~Extraction() { Reset(); }
 void Extraction::Reset() {
     if (!folder_.empty()) {
         RemoveTree(folder_);
+        ForgetLive(folder_);
     }
     if (lock_ >= 0) {
         ::close(lock_);
@@ -145,6 +185,7 @@ int Extraction::Prepare() {
         return errno;
     }
     folder_ = pattern;
+    NoteLive(folder_);
     lock_ = ::open((folder_ / LockName).c_str(),
                    O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lock_ < 0 || ::flock(lock_, LOCK_EX | LOCK_NB) != 0 ||

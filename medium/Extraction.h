@@ -15,8 +15,9 @@ namespace medium {
 // ~/.cache/...), in a folder of one medium of one running program, named by the process id, so
 // that two programs never meet. The copies are read-only (files 0444, folders 0555), as the
 // medium itself; a folder asked again is the copy made before. All is removed with the medium (at
-// the program's end); a program that ended without removing its folder (a crash) leaves it
-// unlocked, and the next extraction of any program removes it.
+// the program's end), or by exit() where the medium is never destroyed (Qt ends the program so
+// when its display goes away). A program killed (by a signal, a crash) leaves its folder unlocked,
+// and the next image opened or folder copied by any program removes it once it is a minute old.
 class Extraction {
   public:
     // What one medium copies out in all: 1 GiB, more than a CD holds, so that any folder of a CD
@@ -69,7 +70,8 @@ class Extraction {
 
 // Where the extractions of all programs lie; empty when the user has no home.
 [[nodiscard]] std::filesystem::path ExtractionsFolder();
-// Removes the extractions that no running program holds any more (left behind by a crash).
+// Removes the extractions that no running program holds any more (left behind by a program
+// killed), once they are a minute old.
 void RemoveStaleExtractions();
 
 } // namespace medium

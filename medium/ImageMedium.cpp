@@ -83,6 +83,7 @@ int OpenImage(const fs::path& image, std::unique_ptr<ImageMedium>& medium, std::
         return fail(failed, why);
     }
     medium.reset(new ImageMedium(absolute, std::move(index), identity));
+    RemoveStaleExtractions();
     return 0;
 }
 

@@ -71,7 +71,9 @@ class ImageMedium : public Medium {
 //  the system's errno when the file cannot be opened or read, EISDIR for a folder;
 //  EMEDIUMTYPE for a file that is no ISO 9660 image (a UDF image without ISO 9660 names says so);
 //  EIO for an image cut short or damaged (libarchive's words for the damage in brackets).
-// Nothing is written anywhere, whatever the image holds.
+// Nothing is written anywhere, whatever the image holds. An image opened removes the extractions
+// that killed programs left in the cache (RemoveStaleExtractions), so that they do not wait there
+// until the next folder is copied.
 [[nodiscard]] int OpenImage(const std::filesystem::path& image,
                             std::unique_ptr<ImageMedium>& medium, std::string& message);
 

@@ -20,53 +20,55 @@ constexpr Mode Modes[] = {
     {"shrink-to-fit", true, false}, {"fit", true, true}, {"natural-size", false, false}};
 constexpr const char* Sizes[] = {"4000x3000", "1600x1200", "200x150"};
 
-// A collection of four items in the first category. The first and the third have previews,
-// copies of one picture, so that every selection of the other reads and decodes the picture
-// again; the second and the fourth have none, so there are no neighbours to decode beforehand.
-void MakeCollection(Collection& collection, const QString& picture) {
+void Register(const QString& fixtureDir, const char* size, const Mode& mode) {
+    const QString picture = QDir(fixtureDir).filePath(QLatin1String(size) + QStringLiteral(".jpg"));
+    const std::string name = std::string("preview/") + size + "/" + mode.name + "/window";
+    benchmark::RegisterBenchmark(name.c_str(), [picture, mode](benchmark::State& state) {
+        QFile file(picture);
+        Collection collection; // the working folder while the window lives
+        MakeSelectionCollection(collection,
+                                file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+        TestBrowser browser;
+        MeasureSelections(state, browser, mode.proportional, mode.stretch);
+    })->Unit(benchmark::kMicrosecond);
+}
+
+} // namespace
+
+void MakeSelectionCollection(Collection& collection, const QByteArray& jpeg) {
     collection.WriteCatalogue({QStringLiteral("1@A first@a@one"), QStringLiteral("1@B gap@x@two"),
                                QStringLiteral("1@C second@b@three"),
                                QStringLiteral("1@D last@y@four")});
-    QFile file(picture);
-    const QByteArray jpeg = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     for (const char* folder : {"a", "b"}) {
         collection.WriteBytes(
             QStringLiteral("Data/Java/Data/%1/pic1.jpg").arg(QLatin1String(folder)), jpeg);
     }
 }
 
-void Register(const QString& fixtureDir, const char* size, const Mode& mode) {
-    const QString picture = QDir(fixtureDir).filePath(QLatin1String(size) + QStringLiteral(".jpg"));
-    const std::string name = std::string("preview/") + size + "/" + mode.name + "/window";
-    benchmark::RegisterBenchmark(name.c_str(), [picture, mode](benchmark::State& state) {
-        Collection collection; // the working folder while the window lives
-        MakeCollection(collection, picture);
-        TestBrowser browser;
-        platform::TImage& preview = *browser.Preview();
-        preview.SetCacheBytes(0); // every selection decodes its picture
-        if (!browser.Start()) {
-            state.SkipWithError("the catalogue did not come up");
-            return;
-        }
-        preview.SetProportional(mode.proportional);
-        preview.SetStretch(mode.stretch);
+void MeasureSelections(benchmark::State& state, TestBrowser& browser, bool proportional,
+                       bool stretch) {
+    platform::TImage& preview = *browser.Preview();
+    preview.SetCacheBytes(0); // every selection decodes its picture
+    if (!browser.Start()) {
+        state.SkipWithError("the catalogue did not come up");
+        return;
+    }
+    preview.SetProportional(proportional);
+    preview.SetStretch(stretch);
+    WaitForPicture(preview);
+    int slot = 1;
+    for (auto _ : state) {
+        slot = 4 - slot;
+        browser.Click(slot);
         WaitForPicture(preview);
-        int slot = 1;
-        for (auto _ : state) {
-            slot = 4 - slot;
-            browser.Click(slot);
-            WaitForPicture(preview);
-            benchmark::DoNotOptimize(preview.HasPicture());
-        }
-        // A selection whose item has no picture would hide the frame and decode nothing.
-        if (browser.Session().SelectedSlot() != slot || !preview.HasPicture() ||
-            !preview.isVisibleTo(&browser.form) || !browser.errors.isEmpty()) {
-            state.SkipWithError("the selection did not show the preview");
-        }
-    })->Unit(benchmark::kMicrosecond);
+        benchmark::DoNotOptimize(preview.HasPicture());
+    }
+    // A selection whose item has no picture would hide the frame and decode nothing.
+    if (browser.Session().SelectedSlot() != slot || !preview.HasPicture() ||
+        !preview.isVisibleTo(&browser.form) || !browser.errors.isEmpty()) {
+        state.SkipWithError("the selection did not show the preview");
+    }
 }
-
-} // namespace
 
 void RegisterSelectionBenchmarks(const QString& fixtureDir) {
     for (const char* size : Sizes) {

@@ -1,14 +1,11 @@
 #include "Median.h"
+#include "Process.h"
 #include "Reporter.h"
 
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -19,32 +16,11 @@
 // ratios are the medians of each turn's own ratios: the machine is shared, and its load swings
 // over seconds, so two programs timed one after the other in separate batches compare the load
 // as much as the programs.
-extern char** environ;
 
 namespace {
 
-// One process from start to exit, in milliseconds; a negative value when it could not start or
-// failed.
-double RunProcess(const char* program, const char* workingDirectory) {
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, workingDirectory);
-    char* argv[] = {const_cast<char*>(program), nullptr};
-    const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        return -1;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return -1;
-    }
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
+using bench::MedianOf;
+using bench::RunProcess;
 
 // The resident memory each program notes at its first frame, in kB.
 const std::string BareRss = "/tmp/cb-startup-bare-rss." + std::to_string(getpid());
@@ -60,17 +36,6 @@ struct Turn {
 std::vector<Turn>& Turns() {
     static std::vector<Turn> turns;
     return turns;
-}
-
-// The median over `turns` of one figure of a turn: a member (&Turn::bare) or a function of it.
-template <typename Figure>
-double MedianOf(const std::vector<Turn>& turns, Figure figure) {
-    std::vector<double> values;
-    values.reserve(turns.size());
-    for (const Turn& turn : turns) {
-        values.push_back(std::invoke(figure, turn));
-    }
-    return bench::Median(values);
 }
 
 bool RunTurn(Turn& turn) {

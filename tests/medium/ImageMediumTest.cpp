@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -739,6 +740,60 @@ TEST_F(ImageMediumTest, LeftoversOfEndedProgramsAreRemoved) {
     EXPECT_FALSE(fs::exists(running));
     // Its own extraction is locked by the medium that made it.
     EXPECT_TRUE(fs::exists(copy / "Menu.mob"));
+}
+
+// Where the leak checker sees the medium that a program ending by exit() never destroys, as it
+// sees main()'s.
+medium::ImageMedium* neverDestroyed = nullptr;
+
+// The copies are left neither by a program that ends by exit() with its medium never destroyed
+// (Qt ends the program so when its display goes away), nor for long by one that is killed.
+TEST_F(ImageMediumTest, AProgramEndedByExitLeavesNoCopy) {
+    MakeTree();
+    MakeImage();
+    EXPECT_EXIT(
+        {
+            std::unique_ptr<medium::ImageMedium> image;
+            std::string message;
+            fs::path copy;
+            if (medium::OpenImage(Image(), image, message) != 0 ||
+                image->LocalFolder("Data/Soft", copy) != 0 ||
+                ReadAll(copy / "Программа" / "foto.jpg") != Bytes(20'000, 1)) {
+                std::_Exit(3);
+            }
+            neverDestroyed = image.release();
+            std::exit(1);
+        },
+        ::testing::ExitedWithCode(1), "");
+    ASSERT_TRUE(fs::is_directory(medium::ExtractionsFolder()));
+    EXPECT_TRUE(fs::is_empty(medium::ExtractionsFolder()));
+}
+
+TEST_F(ImageMediumTest, AKilledProgramsCopyGoesWithTheNextImageOpened) {
+    MakeTree();
+    MakeImage();
+    EXPECT_EXIT(
+        {
+            std::unique_ptr<medium::ImageMedium> image;
+            std::string message;
+            fs::path copy;
+            if (medium::OpenImage(Image(), image, message) == 0 &&
+                image->LocalFolder("Data/Soft", copy) == 0) {
+                std::raise(SIGKILL);
+            }
+            std::_Exit(3);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    const std::vector<fs::directory_entry> left(
+        fs::directory_iterator(medium::ExtractionsFolder()), fs::directory_iterator{});
+    ASSERT_EQ(left.size(), 1U);
+    // Just made, it may be another program's that has not taken its lock yet.
+    ASSERT_NE(OpenImage(Image()), nullptr);
+    EXPECT_TRUE(fs::exists(left[0].path() / "disc" / "Data" / "Soft"));
+    const timespec times[2]{{FileTime, 0}, {FileTime, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, left[0].path().c_str(), times, 0), 0);
+    ASSERT_NE(OpenImage(Image()), nullptr);
+    EXPECT_FALSE(fs::exists(left[0].path()));
 }
 
 TEST_F(ImageMediumTest, TwoThreadsGetTheAnswersOneGets) {
