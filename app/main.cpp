@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
     // serves instead.
     int applicationArgc = 1;
     platform::Application application(applicationArgc, argv);
+    application.EndOnTerminationSignals();
     app::InstallTranslations(application);
     QGuiApplication::setApplicationDisplayName(app::DisplayName());
     if (options.choose) {

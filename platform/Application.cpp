@@ -7,10 +7,14 @@
 #include <QGridLayout>
 #include <QHelpEvent>
 #include <QMessageBox>
+#include <QSocketNotifier>
 #include <QSpacerItem>
 #include <QStyle>
 #include <QToolTip>
 #include <QWidget>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <utility>
 
 namespace platform {
@@ -42,6 +46,48 @@ void Application::ReportError(const QString& message) {
         errorSink_(message);
     } else {
         ShowErrorBox(message);
+    }
+}
+
+namespace {
+
+// The signal handler's way to the event loop: a byte written to one end of a socket pair, which
+// the loop reads from the other (write() is one of the few calls a handler may make).
+int signalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t ending = 0;
+
+extern "C" void OnTerminationSignal(int signal) {
+    if (ending != 0) {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
+    ending = 1;
+    const char byte = char(signal);
+    (void)!::write(signalPipe[0], &byte, 1);
+}
+
+} // namespace
+
+void Application::EndOnTerminationSignals() {
+    if (signalPipe[0] >= 0 ||
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
+        return;
+    }
+    auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [notifier] {
+        char byte = 0;
+        (void)!::read(signalPipe[1], &byte, 1);
+        notifier->setEnabled(false);
+        // Every event loop ends, a modal one's too (the viewer, an error box).
+        QCoreApplication::exit(0);
+    });
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        ::sigaction(signal, &action, nullptr);
     }
 }
 

@@ -24,6 +24,12 @@ class Application : public QApplication {
     void SetErrorSink(std::function<void(const QString&)> sink);
     void ReportError(const QString& message);
 
+    // SIGTERM, SIGINT and SIGHUP (a session that ends, Ctrl+C in a terminal, a terminal closed)
+    // end the event loop as closing the window does, so that what the program made on its way is
+    // undone (the copies of a disc image's folders); a second one while it is ending ends it at
+    // once.
+    void EndOnTerminationSignals();
+
     // How long a hint stays up once shown (the platform's default is 2500 ms).
     void SetHintHidePause(int ms);
     [[nodiscard]] int HintHidePause() const { return hintHidePause_; }

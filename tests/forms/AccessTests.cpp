@@ -432,7 +432,7 @@ void AccessTests::designNamesAreNeverHeard() {
     TestBrowser unstarted;
     QStringList tree;
     Walk(QAccessible::queryAccessibleInterface(&unstarted.form), 0, tree);
-    for (const QString& design : {"Menu", "ppunkt", "LabelAbout", "Label1"}) {
+    for (const char* design : {"Menu", "ppunkt", "LabelAbout", "Label1"}) {
         QVERIFY2(!tree.join('\n').contains(design), qPrintable(tree.join('\n')));
     }
 }

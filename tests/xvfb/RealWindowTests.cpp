@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <csignal>
 #include <functional>
 #include <memory>
 
@@ -88,6 +89,8 @@ class RealWindowTests : public QObject {
     void spaceViewsThePictureAndEscapeClosesIt();
     void closingKeysEndTheProgram_data();
     void closingKeysEndTheProgram();
+    void terminationSignalsEndTheProgramCleanly_data();
+    void terminationSignalsEndTheProgramCleanly();
     void installedFromTheDesktopEntryOpensTheFolderGiven();
     void installedChooserOpensTheFolderChosen();
     void installedChooserCancelEndsQuietly();
@@ -458,6 +461,31 @@ void RealWindowTests::closingKeysEndTheProgram() {
     QFETCH(QString, keys);
     FocusMain();
     desktop_->Key(keys);
+    ExpectCleanExit();
+}
+
+// A session that ends, Ctrl+C in the terminal it was started from, the terminal closed: the
+// program ends as when its window is closed, also from inside the viewer's own event loop.
+void RealWindowTests::terminationSignalsEndTheProgramCleanly_data() {
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("inViewer");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+    QTest::newRow("SIGINT") << int(SIGINT) << false;
+    QTest::newRow("SIGHUP while the viewer is up") << int(SIGHUP) << true;
+}
+
+void RealWindowTests::terminationSignalsEndTheProgramCleanly() {
+    QFETCH(int, signal);
+    QFETCH(bool, inViewer);
+    if (inViewer) {
+        FocusMain();
+        // The third classical melody has a full-size picture.
+        for (const char* key : {"ctrl+2", "Down", "Down", "space"}) {
+            desktop_->Key(QLatin1String(key));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop_->Find(ViewerTitle).area.isEmpty(), 10000);
+    }
+    QCOMPARE(::kill(pid_t(browser_.processId()), signal), 0);
     ExpectCleanExit();
 }
 
