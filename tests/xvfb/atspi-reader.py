@@ -28,6 +28,7 @@ from gi.repository import GLib
 FIRST_ITEMS = ["Автогонки", "Акулы"]
 ITEM_COUNT = 520
 JAVA_TABS = ["Java игры", "Java приложения", "Темы", "Темы с описанием"]
+MIDI_TABS = ["Классика", "Народные", "Программы для мелодий", "Вся полифония"]
 # The Russian translation's words (translations/catalogue-browser_ru.ts): the display name, and what
 # Space says where there is no full-size picture.
 WINDOW_TITLE = "Просмотр каталога"
@@ -222,13 +223,13 @@ def main():
         paths = set()
         # A section newly chosen is heard checked as its button.
         switches = [
-            ("Ctrl+Tab", lambda: key("ctrl+Tab"), "Java — " + JAVA_TABS[1]),
-            ("Ctrl+Tab", lambda: key("ctrl+Tab"), "Java — " + JAVA_TABS[2]),
-            ("Ctrl+Shift+Tab", lambda: key("ctrl+shift+Tab"), "Java — " + JAVA_TABS[1]),
-            ("Ctrl+Shift+Tab", lambda: key("ctrl+shift+Tab"), "Java — " + JAVA_TABS[0]),
+            ("Ctrl+2", lambda: key("ctrl+2"), "MIDI — " + MIDI_TABS[0]),
+            ("Ctrl+Tab", lambda: key("ctrl+Tab"), "MIDI — " + MIDI_TABS[1]),
+            ("Ctrl+Tab", lambda: key("ctrl+Tab"), "MIDI — " + MIDI_TABS[2]),
+            ("Ctrl+Shift+Tab", lambda: key("ctrl+shift+Tab"), "MIDI — " + MIDI_TABS[1]),
+            ("Ctrl+Shift+Tab", lambda: key("ctrl+shift+Tab"), "MIDI — " + MIDI_TABS[0]),
             ("Ctrl+3", lambda: key("ctrl+3"), "Картинки — Программы"),
             ("Ctrl+3", lambda: key("ctrl+3"), "Картинки — Программы"),
-            ("Ctrl+2", lambda: key("ctrl+2"), "MIDI — Классика"),
             ("a click on the section Инструкции",
              lambda: click(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Инструкции")),
              "Инструкции — Руководства"),
