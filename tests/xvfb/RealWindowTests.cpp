@@ -1,5 +1,6 @@
 #include "Desktop.h"
 #include "Identity.h"
+#include "ImageMaker.h"
 #include "JpegWriter.h"
 
 #include <QDir>
@@ -92,6 +93,7 @@ class RealWindowTests : public QObject {
     void terminationSignalsEndTheProgramCleanly_data();
     void terminationSignalsEndTheProgramCleanly();
     void installedFromTheDesktopEntryOpensTheFolderGiven();
+    void installedBrowserOpensADiscImage();
     void installedChooserOpensTheFolderChosen();
     void installedChooserCancelEndsQuietly();
 
@@ -149,6 +151,7 @@ void RealWindowTests::Launch(const QString& program, const QStringList& args,
     env.insert(QStringLiteral("PATH"), bin_.path() + ':' + env.value(QStringLiteral("PATH")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), desktop_->QtPlatform());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), bin_.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), bin_.filePath(QStringLiteral("cache")));
     env.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
     env.remove(QStringLiteral("DESKTOP_SESSION"));
     browser_.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -535,6 +538,34 @@ void RealWindowTests::installedFromTheDesktopEntryOpensTheFolderGiven() {
     const QString opened = QUrl(ShellLog().split('\n').first()).toLocalFile();
     QVERIFY2(opened.startsWith(disc + QStringLiteral("/Data/")), qPrintable(opened));
     QVERIFY(QFileInfo(opened).isDir());
+}
+
+// A disc image of the collection, given as a file: browsed as the disc, and an item's folder
+// handed to the file manager as a copy of that folder alone in the user's cache, which goes
+// when the program ends.
+void RealWindowTests::installedBrowserOpensADiscImage() {
+    QTemporaryDir media;
+    const QString image = media.filePath(QStringLiteral("Коллекция.iso"));
+    const std::string made = testsupport::MakeImage(
+        SAMPLE_COLLECTION, QFile::encodeName(image).toStdString(), {"-joliet", "on"});
+    QVERIFY2(made.empty(), made.c_str());
+
+    Launch(InstalledProgram(), {image}, bin_.path());
+    WaitForMainWindow();
+    QVERIFY(!QTest::currentTestFailed());
+    FocusMain();
+    desktop_->Key(QStringLiteral("Return"));
+    QTRY_VERIFY_WITH_TIMEOUT(!ShellLog().isEmpty(), 10000);
+    const QString opened = QUrl(ShellLog().split('\n').first()).toLocalFile();
+    const QString cache = bin_.filePath(QStringLiteral("cache/catalogue-browser/"));
+    QVERIFY2(opened.startsWith(cache) && opened.contains(QStringLiteral("/Data/")),
+             qPrintable(opened));
+    QVERIFY(!QDir(opened).entryList(QDir::Files).isEmpty());
+
+    FocusMain();
+    desktop_->Key(QStringLiteral("ctrl+q"));
+    ExpectCleanExit();
+    QVERIFY2(!QFileInfo::exists(opened), qPrintable(opened));
 }
 
 void RealWindowTests::installedChooserOpensTheFolderChosen() {
