@@ -410,6 +410,8 @@ TEST_F(CatalogueCheckTest, NamesNotInUtf8AreListedWithTheirFix) {
     const std::string shakhmaty = std::string("Data/") + testsupport::ShakhmatyCp866;
     testsupport::WriteFile(root / snimok, "jpg");
     fs::create_directories(root / shakhmaty);
+    // A link to a folder above: the names are not met again through it, and the walk ends.
+    fs::create_directory_symlink("../..", root / gonki / "back");
 
     const Outcome json = Check(root, "--json");
     ASSERT_EQ(json.status, 0);
