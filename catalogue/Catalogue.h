@@ -96,6 +96,12 @@ void LoadCatalogue(Catalogue& out, const std::filesystem::path& root, const Line
 void LoadCatalogue(Catalogue& out, Finder& finder, const LineCollator& collator,
                    LoadReport* report = nullptr);
 
+// The bytes of the DB file `file` (one of DbFiles), read where the loader reads it; `path` (when
+// given) is where that is on the medium. Returns 0 or the errno that stopped the open or the read
+// (`bytes` is then empty).
+[[nodiscard]] int ReadDbBytes(Finder& finder, std::string_view file, std::string& bytes,
+                              std::string* path = nullptr);
+
 // The message of the error box (without its full stop) for the errno of a failed open or read.
 // `folderMissing`: the file's folder does not exist, which names the path, not the file.
 [[nodiscard]] std::string FileErrorMessage(int errnoValue, bool folderMissing = false);

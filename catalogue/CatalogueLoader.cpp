@@ -15,20 +15,14 @@ namespace fs = std::filesystem;
 namespace {
 
 std::vector<Text> ReadDbFile(std::string_view file, Finder& finder) {
-    medium::Medium& medium = finder.Medium();
-    const std::string path = finder.Guess(file);
-    std::unique_ptr<medium::File> opened;
+    std::string path;
     std::string bytes;
-    int error = medium.Open(path, opened);
-    if (error == 0) {
-        error = medium::ReadInto(*opened, 0, opened->Size(), bytes);
-    }
-    if (error != 0) {
+    if (const int error = ReadDbBytes(finder, file, bytes, &path); error != 0) {
         bool folderMissing = false;
         if (error == ENOENT) {
             const std::size_t slash = path.rfind('/');
             folderMissing = slash != std::string::npos &&
-                            medium.Status(path.substr(0, slash)) != medium::Kind::Folder;
+                            finder.Medium().Status(path.substr(0, slash)) != medium::Kind::Folder;
         }
         throw LoadError(FileErrorMessage(error, folderMissing), std::string(file));
     }
@@ -54,6 +48,23 @@ LineOrigin Describe(const Origin& origin, const Text& text) {
 }
 
 } // namespace
+
+int ReadDbBytes(Finder& finder, std::string_view file, std::string& bytes, std::string* path) {
+    bytes.clear();
+    const std::string found = finder.Guess(file);
+    if (path != nullptr) {
+        *path = found;
+    }
+    std::unique_ptr<medium::File> opened;
+    int error = finder.Medium().Open(found, opened);
+    if (error == 0) {
+        error = medium::ReadInto(*opened, 0, opened->Size(), bytes);
+    }
+    if (error != 0) {
+        bytes.clear();
+    }
+    return error;
+}
 
 void LoadCatalogue(Catalogue& out, const fs::path& root, LoadReport* report) {
     LoadCatalogue(out, root, LineCollator::FromEnvironment(), report);

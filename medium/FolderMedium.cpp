@@ -89,6 +89,7 @@ int FolderMedium::List(const std::string& path, std::vector<Entry>& entries) {
             continue;
         }
         Kind kind = Kind::Other;
+        bool link = entry->d_type == DT_LNK;
         switch (entry->d_type) {
         case DT_REG:
             kind = Kind::File;
@@ -96,9 +97,14 @@ int FolderMedium::List(const std::string& path, std::vector<Entry>& entries) {
         case DT_DIR:
             kind = Kind::Folder;
             break;
-        case DT_LNK:
         case DT_UNKNOWN: {
-            // A link is what it leads to; some file systems do not say what an entry is.
+            // Some file systems do not say what an entry is.
+            struct stat own {};
+            link = ::lstat((folder / name).c_str(), &own) == 0 && S_ISLNK(own.st_mode);
+            [[fallthrough]];
+        }
+        case DT_LNK: {
+            // A link is what it leads to.
             struct stat info {};
             kind = ::stat((folder / name).c_str(), &info) == 0 ? KindOf(info) : Kind::Missing;
             break;
@@ -106,7 +112,7 @@ int FolderMedium::List(const std::string& path, std::vector<Entry>& entries) {
         default:
             break;
         }
-        entries.push_back(Entry{name, kind});
+        entries.push_back(Entry{name, kind, link});
     }
     ::closedir(dir);
     if (error != 0) {

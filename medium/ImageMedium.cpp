@@ -129,7 +129,8 @@ int ImageMedium::List(const std::string& path, std::vector<Entry>& entries) {
         return ENOTDIR;
     }
     for (const std::uint32_t child : index_[folder].children) {
-        entries.push_back(Entry{index_[child].name, KindOf(child)});
+        entries.push_back(
+            Entry{index_[child].name, KindOf(child), index_[child].type == Type::Link});
     }
     return 0;
 }

@@ -23,6 +23,10 @@ enum class Kind { Missing, File, Folder, Other };
 struct Entry {
     std::string name;
     Kind kind = Kind::Other; // what the name leads to, symbolic links followed
+    // The name is a symbolic link. A walk of the whole tree does not go through it: a link to a
+    // folder above would lead it round for ever, and what a link leads to inside the collection
+    // is met at its own place.
+    bool link = false;
 };
 
 // An open file. It holds the medium busy only while it lives: readers open, read and close.

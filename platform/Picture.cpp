@@ -267,19 +267,24 @@ struct Loaded {
     return done;
 }
 
-// Reads a file of this machine: its folder is the medium.
-DecodedPicture ReadLocal(const std::filesystem::path& file, const PictureRequest& request,
-                         const CancelFlag* cancel, bool headerOnly) {
-    medium::FolderMedium folder(file.parent_path().empty() ? "." : file.parent_path());
-    const std::string name = file.filename().string();
-    const QString shownAs = QString::fromStdString(file.string());
+DecodedPicture ReadOnMedium(medium::Medium& medium, const std::string& path,
+                            const QString& shownAs, const PictureRequest& request,
+                            const CancelFlag* cancel, bool headerOnly) {
     std::unique_ptr<medium::File> opened;
-    if (const int error = folder.Open(name, opened); error != 0) {
+    if (const int error = medium.Open(path, opened); error != 0) {
         DecodedPicture result;
         result.error = FileError(QStringLiteral("Cannot open file"), shownAs, error);
         return result;
     }
-    return ReadPicture(*opened, name, shownAs, request, cancel, headerOnly);
+    return ReadPicture(*opened, path, shownAs, request, cancel, headerOnly);
+}
+
+// Reads a file of this machine: its folder is the medium.
+DecodedPicture ReadLocal(const std::filesystem::path& file, const PictureRequest& request,
+                         const CancelFlag* cancel, bool headerOnly) {
+    medium::FolderMedium folder(file.parent_path().empty() ? "." : file.parent_path());
+    return ReadOnMedium(folder, file.filename().string(), QString::fromStdString(file.string()),
+                        request, cancel, headerOnly);
 }
 
 // A prefetch waits for everything else and gives way to it.
@@ -312,6 +317,11 @@ DecodedPicture DecodePictureFile(const std::filesystem::path& file, const Pictur
 
 DecodedPicture ReadPictureHeader(const std::filesystem::path& file) {
     return ReadLocal(file, {}, nullptr, true);
+}
+
+DecodedPicture ReadPictureHeader(medium::Medium& medium, const std::string& path,
+                                 const QString& shownAs) {
+    return ReadOnMedium(medium, path, shownAs, {}, nullptr, true);
 }
 
 PictureSource LocalPictureSource(const std::filesystem::path& file) {

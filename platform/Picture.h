@@ -93,6 +93,10 @@ struct DecodedPicture {
                                                const PictureRequest& request,
                                                const CancelFlag* cancel = nullptr);
 [[nodiscard]] DecodedPicture ReadPictureHeader(const std::filesystem::path& file);
+// The header of the file `path` on `medium` as a selection reads it first: the picture's size, or
+// the error that a decode, or the open, would give.
+[[nodiscard]] DecodedPicture ReadPictureHeader(medium::Medium& medium, const std::string& path,
+                                               const QString& shownAs);
 
 // How long the picture asked for last must stay the one wanted before the pictures that may be
 // wanted next are read: a key held down asks for a new one sooner, and on a disc a read begun is

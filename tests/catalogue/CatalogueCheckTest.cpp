@@ -1,3 +1,4 @@
+#include "ImageMaker.h"
 #include "JpegWriter.h"
 #include "LegacyNames.h"
 #include "TestSupport.h"
@@ -8,9 +9,12 @@
 #include <QJsonObject>
 #include <QString>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <set>
+#include <sstream>
 #include <jerror.h>
 #include <string>
 #include <sys/wait.h>
@@ -24,6 +28,7 @@ using testsupport::Cp;
 struct Outcome {
     int status = -1;
     std::string out;
+    std::string err;
 };
 
 Outcome RunShell(const std::string& command) {
@@ -49,10 +54,114 @@ std::string Quoted(const fs::path& path) {
     return quoted;
 }
 
+// Where the checker's runs leave their standard error, and the cache they are given: a disc image
+// opened clears what killed browsers left in the cache, and the checker must write nothing there.
+const testsupport::TempDir& Scratch() {
+    static const testsupport::TempDir dir;
+    return dir;
+}
+
+fs::path CacheOfTheRuns() {
+    return Scratch().Path() / "cache";
+}
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 // Runs the checker in `folder` with the root collation; `args` are appended as written.
 Outcome Check(const fs::path& folder, const std::string& args) {
-    return RunShell("cd " + Quoted(folder) + " && LC_ALL=C " + Quoted(CATALOGUE_CHECK_PATH) + " " +
-                    args + " 2>/dev/null");
+    const fs::path err = Scratch().Path() / "stderr";
+    Outcome run = RunShell("cd " + Quoted(folder) + " && XDG_CACHE_HOME=" +
+                           Quoted(CacheOfTheRuns()) + " LC_ALL=C " + Quoted(CATALOGUE_CHECK_PATH) +
+                           " " + args + " 2>" + Quoted(err));
+    run.err = ReadAll(err);
+    return run;
+}
+
+QJsonObject JsonOf(const Outcome& run) {
+    return QJsonDocument::fromJson(QByteArray::fromStdString(run.out)).object();
+}
+
+// The disc image of the collection at `root`, as a user burns it (Rock Ridge names, and Joliet
+// names where `joliet`), made in the runs' scratch folder.
+fs::path ImageOf(const fs::path& root, bool joliet = true) {
+    const fs::path image = Scratch().Path() / "disc.iso";
+    const std::vector<std::string> options =
+        joliet ? std::vector<std::string>{"-joliet", "on"} : std::vector<std::string>{};
+    const std::string said = testsupport::MakeImage(root, image, options);
+    EXPECT_EQ(said, "");
+    return image;
+}
+
+// A text report's lines of fact, and apart from them the lines that say how to put things right,
+// which differ where the collection lies in a disc image.
+struct Lines {
+    std::vector<std::string> facts;
+    std::vector<std::string> advice;
+};
+
+Lines SplitAdvice(const std::string& text) {
+    Lines lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        bool advice = false;
+        for (const char* start : {"  The browser reads the DB files in Windows-1251:",
+                                  "  The browser finds them", "    convmv ",
+                                  "root holds an autorun.sh:"}) {
+            advice = advice || line.rfind(start, 0) == 0;
+        }
+        (advice ? lines.advice : lines.facts).push_back(line);
+    }
+    return lines;
+}
+
+// The checker on the disc image of the collection at `root` reports what it reports on the
+// folder, in JSON and in text, and ends with the same status; only its advice sends the author
+// to the folder the image is made from, where the folder's has commands to run in place.
+void ExpectTheImageReportsAsTheFolder(const fs::path& root, int status, bool joliet = true) {
+    const Outcome folderJson = Check(root, "--json");
+    const Outcome folderText = Check(root, "");
+    const fs::path image = ImageOf(root, joliet);
+    const Outcome imageJson = Check("/", "--json " + Quoted(image));
+    const Outcome imageText = Check("/", Quoted(image));
+    EXPECT_EQ(folderJson.status, status);
+    EXPECT_EQ(imageJson.status, status) << imageJson.err;
+    EXPECT_EQ(imageText.status, status) << imageText.err;
+
+    QJsonObject fromFolder = JsonOf(folderJson);
+    QJsonObject fromImage = JsonOf(imageJson);
+    EXPECT_EQ(fromFolder.take("medium").toString(), "folder");
+    EXPECT_EQ(fromImage.take("medium").toString(), "image");
+    // Nothing is renamed inside an image: its names come without the folder's commands.
+    QJsonArray names = fromFolder["legacy_names"].toArray();
+    for (qsizetype k = 0; k < names.size(); ++k) {
+        QJsonObject name = names[k].toObject();
+        EXPECT_TRUE(name["convmv"].toString().startsWith("convmv -f "));
+        name["convmv"] = QJsonValue::Null;
+        names[k] = name;
+    }
+    fromFolder["legacy_names"] = names;
+    EXPECT_EQ(fromImage, fromFolder) << imageJson.out << "\n" << folderJson.out;
+
+    const Lines folderLines = SplitAdvice(folderText.out);
+    const Lines imageLines = SplitAdvice(imageText.out);
+    EXPECT_EQ(imageLines.facts, folderLines.facts) << imageText.out;
+    std::size_t folderAdvice = 0;
+    for (const std::string& line : folderLines.advice) {
+        EXPECT_EQ(line.find("the folder the image is made from"), std::string::npos) << line;
+        folderAdvice += line.rfind("    convmv ", 0) == 0 ? 0 : 1;
+    }
+    EXPECT_EQ(imageLines.advice.size(), folderAdvice) << imageText.out;
+    for (const std::string& line : imageLines.advice) {
+        EXPECT_NE(line.find("in the folder the image is made from, and make the image again"),
+                  std::string::npos)
+            << line;
+        EXPECT_EQ(line.find("convmv -f"), std::string::npos) << line;
+    }
+    // Opening the image left nothing in the cache.
+    EXPECT_FALSE(fs::exists(CacheOfTheRuns()));
 }
 
 int CountEntries(const fs::path& root) {
@@ -267,6 +376,8 @@ TEST(CatalogueCheckReports, BrokenCollections) {
         for (const std::string& line : c.text) {
             EXPECT_NE(text.out.find(line), std::string::npos) << line << "\n" << text.out;
         }
+
+        ExpectTheImageReportsAsTheFolder(dir.Path(), 0);
     }
 }
 
@@ -285,6 +396,8 @@ TEST_F(CatalogueCheckTest, LoadErrorGivesTheBrowsersMessage) {
     EXPECT_EQ(text.out.rfind("Load error: File not found. (.\\DB\\AboutMIDI.mob)\n", 0), 0u)
         << text.out;
     EXPECT_EQ(text.out.find("Category "), std::string::npos) << text.out;
+
+    ExpectTheImageReportsAsTheFolder(dir_.Path(), 1);
 }
 
 // Names on disc in legacy code pages: a folder "Гонки" in Windows-1251 bytes holding "Снимок.jpg"
@@ -297,6 +410,8 @@ TEST_F(CatalogueCheckTest, NamesNotInUtf8AreListedWithTheirFix) {
     const std::string shakhmaty = std::string("Data/") + testsupport::ShakhmatyCp866;
     testsupport::WriteFile(root / snimok, "jpg");
     fs::create_directories(root / shakhmaty);
+    // A link to a folder above: the names are not met again through it, and the walk ends.
+    fs::create_directory_symlink("../..", root / gonki / "back");
 
     const Outcome json = Check(root, "--json");
     ASSERT_EQ(json.status, 0);
@@ -332,6 +447,13 @@ TEST_F(CatalogueCheckTest, NamesNotInUtf8AreListedWithTheirFix) {
     EXPECT_NE(text.out.find("Names not in UTF-8: 3\n"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("reads as Data/Java/Data/Гонки (cp1251)"), std::string::npos);
 
+    // Rock Ridge keeps the names' bytes; an image is not renamed in, and the report says so.
+    ExpectTheImageReportsAsTheFolder(root, 0, false);
+    const Outcome inImage = Check("/", Quoted(ImageOf(root, false)));
+    EXPECT_NE(inImage.out.find("Names not in UTF-8: 3\n"), std::string::npos) << inImage.out;
+    EXPECT_NE(inImage.out.find("Nothing can be renamed inside a disc image"), std::string::npos)
+        << inImage.out;
+
     if (RunShell("command -v convmv").status != 0) {
         GTEST_SKIP() << "convmv is not installed (scripts/install-deps.sh installs it)";
     }
@@ -354,12 +476,72 @@ TEST_F(CatalogueCheckTest, NamesNotInUtf8AreListedWithTheirFix) {
 
 TEST_F(CatalogueCheckTest, BadUsageExitsWithTwo) {
     const std::string root = Quoted(dir_.Path());
-    for (const std::string& args :
-         {std::string("--bogus"), root + " " + root, Quoted(dir_.Path() / "DB/Menu.mob"),
-          Quoted(dir_.Path() / "nowhere"), "--json --x " + root}) {
+    for (const std::string& args : {std::string("--bogus"), root + " " + root,
+                                    Quoted(dir_.Path() / "nowhere"), "--json --x " + root}) {
         const Outcome run = Check(dir_.Path(), args);
         EXPECT_EQ(run.status, 2) << args;
         EXPECT_TRUE(run.out.empty()) << args;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_NE(run.err.find("See catalogue-check --help.\n"), std::string::npos) << run.err;
+    }
+}
+
+// A disc image of a folder that holds no collection is reported on as that folder is: the load
+// error, status 1.
+TEST(CatalogueCheckImages, AnImageOfNoCollectionIsReportedAsItsFolder) {
+    const testsupport::TempDir dir;
+    testsupport::WriteFile(dir.Path() / "Data/readme.txt", "no catalogue here");
+    const Outcome folder = Check(dir.Path(), "--json");
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_FALSE(JsonOf(folder)["error"].toString().isEmpty()) << folder.out;
+    ExpectTheImageReportsAsTheFolder(dir.Path(), 1);
+}
+
+// A file that is no disc image, or an image cut short or spoilt, is refused in one line on
+// standard error that names it and says what is wrong, with no report and the status of a
+// folder that holds no collection; nothing is written, in its folder or in the cache.
+TEST(CatalogueCheckImages, AFileThatIsNoReadableImageIsRefusedInOneLine) {
+    const testsupport::TempDir dir;
+    WriteSmallCollection(dir.Path() / "disc");
+    const std::string good = ReadAll(ImageOf(dir.Path() / "disc"));
+    ASSERT_GT(good.size(), 16U * 2048U);
+    const int noCollection = Check("/", Quoted(dir.Path() / "disc" / "Data")).status;
+    ASSERT_EQ(noCollection, 1);
+
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* says;
+    } cases[] = {
+        {"an empty file", "", "Not an ISO 9660"},
+        {"a catalogue file", ReadAll(dir.Path() / "disc/DB/dbsoft.mob"), "Not an ISO 9660"},
+        {"noise as long as the image", std::string(good.size(), '\x5A'), "Not an ISO 9660"},
+        {"an image cut within its directories", good.substr(0, 17 * 2048), "damaged"},
+        {"an image cut in half", good.substr(0, good.size() / 2), "damaged"},
+    };
+    const auto listing = [&dir] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(dir.Path())) {
+            names.insert(entry.path().string());
+        }
+        return names;
+    };
+    const fs::path bad = dir.Path() / "bad.iso";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::WriteFile(bad, c.bytes);
+        const std::set<std::string> before = listing();
+        for (const char* json : {"", "--json "}) {
+            const Outcome run = Check(dir.Path(), json + Quoted(bad));
+            EXPECT_EQ(run.status, noCollection);
+            EXPECT_TRUE(run.out.empty()) << run.out;
+            EXPECT_EQ(run.err.rfind("catalogue-check: ", 0), 0U) << run.err;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+            EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find(bad.string()), std::string::npos) << run.err;
+        }
+        EXPECT_EQ(listing(), before);
+        EXPECT_FALSE(fs::exists(CacheOfTheRuns()));
     }
 }
 
@@ -403,6 +585,7 @@ TEST_F(CatalogueCheckTest, AutorunAtTheRoot) {
             EXPECT_NE(text.out.find(std::string("Autorun: ") + c.found + "\n"), std::string::npos)
                 << text.out;
         }
+        ExpectTheImageReportsAsTheFolder(dir_.Path(), 0);
         if (*c.file != '\0') {
             fs::remove(made);
         }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <fstream>
 #include <sys/stat.h>
+#include <tuple>
 
 namespace fs = std::filesystem;
 using medium::Kind;
@@ -59,15 +60,16 @@ TEST_F(FolderMediumTest, ListGivesEveryEntryWithWhatItLeadsTo) {
     medium::FolderMedium disc(Root());
     std::vector<medium::Entry> entries;
     ASSERT_EQ(disc.List("Data", entries), 0);
-    std::vector<std::pair<std::string, Kind>> got;
+    std::vector<std::tuple<std::string, Kind, bool>> got;
     for (const medium::Entry& e : entries) {
-        got.emplace_back(e.name, e.kind);
+        got.emplace_back(e.name, e.kind, e.link);
     }
     std::sort(got.begin(), got.end());
-    const std::vector<std::pair<std::string, Kind>> want{{"Soft", Kind::Folder},
-                                                         {"dangling", Kind::Missing},
-                                                         {"link-to-folder", Kind::Folder},
-                                                         {"pipe", Kind::Other}};
+    const std::vector<std::tuple<std::string, Kind, bool>> want{
+        {"Soft", Kind::Folder, false},
+        {"dangling", Kind::Missing, true},
+        {"link-to-folder", Kind::Folder, true},
+        {"pipe", Kind::Other, false}};
     EXPECT_EQ(got, want);
 
     EXPECT_EQ(disc.List("Data/none", entries), ENOENT);

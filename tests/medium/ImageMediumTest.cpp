@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <sys/file.h>
@@ -407,6 +408,22 @@ TEST_F(ImageMediumTest, LinksLeadOnlyWithinTheImage) {
         EXPECT_EQ(error, c.error) << c.path;
     }
     EXPECT_EQ(Names(*image, "Data/up"), Names(*image, ""));
+    // A walk of the tree is told which names are links, so that "up" does not lead it round.
+    std::vector<medium::Entry> entries;
+    ASSERT_EQ(image->List("", entries), 0);
+    std::map<std::string, bool> links;
+    for (const medium::Entry& entry : entries) {
+        links[entry.name] = entry.link;
+    }
+    EXPECT_EQ(links, (std::map<std::string, bool>{{"Data", false},
+                                                   {"absolute", true},
+                                                   {"absolute-inside", true},
+                                                   {"loop", true}}));
+    ASSERT_EQ(image->List("Data", entries), 0);
+    ASSERT_EQ(entries.size(), 2U);
+    for (const medium::Entry& entry : entries) {
+        EXPECT_EQ(entry.link, entry.name == "up") << entry.name;
+    }
     std::unique_ptr<medium::File> file;
     ASSERT_EQ(image->Open("absolute-inside", file), 0);
     EXPECT_EQ(ReadWhole(*file), "inside");

@@ -998,6 +998,36 @@ TEST_F(PictureControl, ALoadSaysWhetherTheFileIsMissingOrTheMediumCannotBeRead) 
     }
 }
 
+// What catalogue-check says of a preview on a folder or in a disc image: what a selection's load
+// would say, from the header alone.
+TEST(PictureHeaderOnAMedium, SaysWhatALoadWouldSay) {
+    const QString shownAs = QStringLiteral("/memory/picture.jpg");
+    const QString onDisc = QStringLiteral("\"/memory/picture.jpg\": ");
+    const struct {
+        const char* what;
+        std::function<void(MemoryMedium&)> fail;
+        QString message; // exact; empty: the header is read
+    } cases[] = {
+        {"a picture", [](MemoryMedium&) {}, {}},
+        {"a file the medium cannot open", [](MemoryMedium& m) { m.openError = EIO; },
+         QStringLiteral("Cannot open file ") + onDisc + SystemError(EIO)},
+        {"a header the medium cannot read", [](MemoryMedium& m) { m.failingRead = 0; },
+         QStringLiteral("Cannot read file ") + onDisc + SystemError(EIO)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryMedium disc(JpegOfBlocks(5));
+        c.fail(disc);
+        const DecodedPicture header =
+            platform::ReadPictureHeader(disc, MemoryMedium::Name, shownAs);
+        EXPECT_EQ(header.error, c.message);
+        EXPECT_EQ(header.natural, c.message.isEmpty() ? QSize(64, 48) : QSize());
+        EXPECT_TRUE(header.image.isNull());
+        // The header lies in the first block: the rest of the file is not read.
+        EXPECT_LE(disc.reads.load(), 1);
+    }
+}
+
 TEST_F(PictureControl, ACancelledLoadStopsReadingWithinOneBlock) {
     const struct {
         const char* what;

@@ -4,10 +4,9 @@
 
 namespace check {
 
-std::optional<std::string> FindAutorun(const std::filesystem::path& root) {
+std::optional<std::string> FindAutorun(medium::Medium& medium) {
     for (const std::string_view name : AutorunNames) {
-        std::error_code error;
-        if (std::filesystem::is_regular_file(root / name, error)) {
+        if (medium.Status(std::string(name)) == medium::Kind::File) {
             return std::string(name);
         }
     }

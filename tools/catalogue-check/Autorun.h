@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Medium.h"
+
 #include <array>
 #include <filesystem>
 #include <optional>
@@ -13,8 +15,9 @@ namespace check {
 inline constexpr std::array<std::string_view, 3> AutorunNames = {".autorun", "autorun",
                                                                  "autorun.sh"};
 
-// The name of the first of them that is a file at the collection's `root`, or nothing.
-[[nodiscard]] std::optional<std::string> FindAutorun(const std::filesystem::path& root);
+// The name of the first of them that is a file at the root of the collection's `medium`, or
+// nothing.
+[[nodiscard]] std::optional<std::string> FindAutorun(medium::Medium& medium);
 
 // The browser's autorun.sh template, where it is installed beside this program, or nothing.
 [[nodiscard]] std::optional<std::filesystem::path> InstalledAutorunTemplate();

@@ -2,37 +2,39 @@
 
 #include "Autorun.h"
 #include "CategoryTable.h"
+#include "Collation.h"
 #include "Encoding.h"
 #include "FileLookup.h"
 #include "Picture.h"
 #include "TextReader.h"
 
 #include <algorithm>
+#include <QString>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <ostream>
-#include <system_error>
 
 namespace check {
 namespace {
 
 using catalogue::Utf8From1251;
 
-void FindMissing(CheckResult& result, const std::filesystem::path& root) {
+void FindMissing(CheckResult& result, catalogue::Finder& finder) {
+    medium::Medium& medium = finder.Medium();
     for (int c = 1; c <= catalogue::CategoryCount; ++c) {
         const catalogue::CategoryList& list = result.catalogue.Category(c);
         for (int i = 1; i <= list.ItemCount; ++i) {
             const catalogue::Text& folder = list.Folder(i);
             const catalogue::Text folderPath = catalogue::ItemFolderPath(c, folder);
-            if (!catalogue::FolderExists(folderPath, root)) {
+            if (!finder.FindFolder(folderPath)) {
                 result.missing.push_back({c, i, "folder", folderPath});
             }
             const catalogue::Text preview = catalogue::PreviewPath(c, folder);
-            if (const auto file = catalogue::FindFile(preview, root)) {
+            if (const std::optional<std::string> file = finder.FindFile(preview)) {
                 // What the browser reads at once when the item is selected.
-                const platform::DecodedPicture header = platform::ReadPictureHeader(*file);
+                const platform::DecodedPicture header = platform::ReadPictureHeader(
+                    medium, *file, QString::fromStdString((medium.Location() / *file).string()));
                 if (!header.Ok()) {
                     result.unreadablePreviews.push_back(
                         {c, i, preview, header.error.toStdString() + "."});
@@ -41,7 +43,7 @@ void FindMissing(CheckResult& result, const std::filesystem::path& root) {
                 result.missing.push_back({c, i, "preview", preview});
             }
             const catalogue::Text full = catalogue::FullPicturePath(c, folder);
-            if (!catalogue::FileExists(full, root)) {
+            if (!finder.FindFile(full)) {
                 result.missing.push_back({c, i, "full", full});
             }
         }
@@ -50,15 +52,9 @@ void FindMissing(CheckResult& result, const std::filesystem::path& root) {
 
 // The bytes of a DB file where the browser finds it; nothing when it cannot be read, which the
 // load reports.
-std::optional<std::string> DbFileBytes(std::string_view file, const std::filesystem::path& root) {
-    const std::filesystem::path host = catalogue::HostPath(file, root);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(host, ec)) {
-        return std::nullopt;
-    }
-    std::ifstream in(host, std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
+std::optional<std::string> DbFileBytes(std::string_view file, catalogue::Finder& finder) {
+    std::string bytes;
+    if (catalogue::ReadDbBytes(finder, file, bytes) != 0) {
         return std::nullopt;
     }
     return bytes;
@@ -72,9 +68,9 @@ bool Ascii(std::string_view text) {
 // Text beyond ASCII that is well-formed UTF-8 throughout is almost never Windows-1251: there its
 // letters (0xC0 to 0xFF) would each have to be followed by a byte of punctuation or a rare letter
 // (0x80 to 0xBF).
-void FindUtf8Files(CheckResult& result, const std::filesystem::path& root) {
+void FindUtf8Files(CheckResult& result, catalogue::Finder& finder) {
     for (const std::string_view file : catalogue::DbFiles) {
-        const std::optional<std::string> bytes = DbFileBytes(file, root);
+        const std::optional<std::string> bytes = DbFileBytes(file, finder);
         if (!bytes || Ascii(*bytes) || !catalogue::Utf16FromUtf8(*bytes)) {
             continue;
         }
@@ -86,9 +82,9 @@ void FindUtf8Files(CheckResult& result, const std::filesystem::path& root) {
     }
 }
 
-void FindShortLines(CheckResult& result, const std::filesystem::path& root) {
+void FindShortLines(CheckResult& result, catalogue::Finder& finder) {
     for (const std::string_view file : catalogue::CatalogueFiles) {
-        const std::optional<std::string> bytes = DbFileBytes(file, root);
+        const std::optional<std::string> bytes = DbFileBytes(file, finder);
         if (!bytes) {
             continue;
         }
@@ -130,29 +126,35 @@ std::string Escaped(std::string_view name, bool legacy) {
     return out;
 }
 
-void FindLegacyNames(CheckResult& result, const std::filesystem::path& root) {
-    namespace fs = std::filesystem;
-    const fs::path start = root.empty() ? fs::path(".") : root;
-    std::error_code ec;
-    fs::recursive_directory_iterator it(start, fs::directory_options::skip_permission_denied, ec);
-    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        const std::optional<catalogue::LegacyName> own =
-            catalogue::ReadLegacyName(it->path().filename().native());
-        if (!own) {
-            continue;
-        }
-        LegacyPath found;
-        found.codePage = own->codePage;
-        for (const fs::path& part : it->path().lexically_relative(start)) {
-            const std::optional<catalogue::LegacyName> reading =
-                catalogue::ReadLegacyName(part.native());
-            const std::string separator = found.onDisc.empty() ? "" : "/";
-            found.onDisc += separator + Escaped(part.native(), reading.has_value());
-            found.readsAs += separator + (reading ? reading->text : part.native());
-        }
-        found.convmv = "convmv -f " + found.codePage + " -t utf-8 --notest $'" + found.onDisc + "'";
-        result.legacyNames.push_back(std::move(found));
+// Every name under the folder `path` of the medium; `onDisc` and `readsAs` are that folder's own
+// path as shown. A folder that cannot be listed is passed over, and a link is not gone through.
+void WalkLegacyNames(CheckResult& result, medium::Medium& medium, const std::string& path,
+                     const std::string& onDisc, const std::string& readsAs) {
+    std::vector<medium::Entry> entries;
+    if (medium.List(path, entries) != 0) {
+        return;
     }
+    const std::string separator = path.empty() ? "" : "/";
+    for (const medium::Entry& entry : entries) {
+        const std::optional<catalogue::LegacyName> reading = catalogue::ReadLegacyName(entry.name);
+        const std::string shown = onDisc + separator + Escaped(entry.name, reading.has_value());
+        const std::string read = readsAs + separator + (reading ? reading->text : entry.name);
+        if (reading) {
+            LegacyPath found{shown, read, std::string(reading->codePage), {}};
+            if (result.medium == MediumKind::Folder) {
+                found.convmv =
+                    "convmv -f " + found.codePage + " -t utf-8 --notest $'" + found.onDisc + "'";
+            }
+            result.legacyNames.push_back(std::move(found));
+        }
+        if (entry.kind == medium::Kind::Folder && !entry.link) {
+            WalkLegacyNames(result, medium, path + separator + entry.name, shown, read);
+        }
+    }
+}
+
+void FindLegacyNames(CheckResult& result, medium::Medium& medium) {
+    WalkLegacyNames(result, medium, {}, {}, {});
     // Deepest first: a name inside a folder is renamed before the folder's own name changes.
     std::sort(result.legacyNames.begin(), result.legacyNames.end(),
               [](const LegacyPath& a, const LegacyPath& b) { return a.onDisc > b.onDisc; });
@@ -178,35 +180,49 @@ void WriteJsonOrigins(std::ostream& out, const std::vector<catalogue::LineOrigin
     out << (lines.empty() ? "]" : "\n  ]");
 }
 
+// Where a fix is made: a disc image cannot be changed, the folder it is made from can.
+constexpr const char* InImageSource =
+    "in the folder the image is made from, and make the image again";
+
 // A disc without an autostart file does not offer the browser when it is inserted.
 void WriteAutorun(std::ostream& out, const CheckResult& result) {
     if (result.autorun) {
         out << "\nAutorun: " << *result.autorun << '\n';
         return;
     }
+    const std::string place = result.autorunTemplate
+                                  ? result.autorunTemplate->string()
+                                  : std::string("tools/autorun/autorun.sh in its source");
     out << "\nAutorun: none. Desktops offer to start the browser when a disc is inserted if its\n"
-           "root holds an autorun.sh: copy the browser's template there ("
-        << (result.autorunTemplate ? result.autorunTemplate->string()
-                                   : std::string("tools/autorun/autorun.sh in its source"))
-        << ").\n";
+           "root holds an autorun.sh: ";
+    if (result.medium == MediumKind::Image) {
+        out << "copy the browser's template (" << place << ") beside DB " << InImageSource
+            << ".\n";
+    } else {
+        out << "copy the browser's template there (" << place << ").\n";
+    }
 }
 
 } // namespace
 
-CheckResult RunCheck(const std::filesystem::path& root) {
+CheckResult RunCheck(medium::Medium& medium, MediumKind kind) {
     CheckResult result;
+    result.medium = kind;
+    // One finder for the load and the checks: each folder of the medium is listed once.
+    catalogue::Finder finder(medium);
     try {
-        catalogue::LoadCatalogue(result.catalogue, root, &result.report);
+        catalogue::LoadCatalogue(result.catalogue, finder,
+                                 catalogue::LineCollator::FromEnvironment(), &result.report);
     } catch (const catalogue::LoadError& error) {
         result.error = std::string(error.what()) + ".";
         result.errorFile = error.File();
         result.report = {};
     }
-    FindUtf8Files(result, root);
-    FindShortLines(result, root);
-    FindMissing(result, root);
-    FindLegacyNames(result, root);
-    result.autorun = FindAutorun(root);
+    FindUtf8Files(result, finder);
+    FindShortLines(result, finder);
+    FindMissing(result, finder);
+    FindLegacyNames(result, medium);
+    result.autorun = FindAutorun(medium);
     if (!result.autorun) {
         result.autorunTemplate = InstalledAutorunTemplate();
     }
@@ -227,7 +243,9 @@ void WriteText(std::ostream& out, const CheckResult& result) {
     }
     if (!result.utf8Files.empty()) {
         out << "  The browser reads the DB files in Windows-1251: save them so (iconv -f utf-8 -t "
-               "cp1251).\n";
+               "cp1251)"
+            << (result.medium == MediumKind::Image ? std::string(" ") + InImageSource : "")
+            << ".\n";
     }
 
     out << "\nMenu: " << cat.MenuLines.size() << " lines\n";
@@ -276,7 +294,12 @@ void WriteText(std::ostream& out, const CheckResult& result) {
         out << "  " << name.onDisc << "  reads as " << name.readsAs << " (" << name.codePage
             << ")\n";
     }
-    if (!result.legacyNames.empty()) {
+    if (!result.legacyNames.empty() && result.medium == MediumKind::Image) {
+        // The commands would be the folder's, whose names the image may not keep as they are.
+        out << "  The browser finds them. Nothing can be renamed inside a disc image: rename them "
+               "to UTF-8 "
+            << InImageSource << " (catalogue-check on that folder gives the convmv commands).\n";
+    } else if (!result.legacyNames.empty()) {
         out << "  The browser finds them; to rename them to UTF-8, run in the collection's root, "
                "in this order:\n";
         for (const LegacyPath& name : result.legacyNames) {
@@ -290,6 +313,8 @@ void WriteText(std::ostream& out, const CheckResult& result) {
 void WriteJson(std::ostream& out, const CheckResult& result) {
     const catalogue::Catalogue& cat = result.catalogue;
     out << "{\n  \"error\": " << (result.error ? JsonString(*result.error) : "null") << ",\n";
+    out << "  \"medium\": \"" << (result.medium == MediumKind::Image ? "image" : "folder")
+        << "\",\n";
 
     out << "  \"utf8_files\": [";
     for (std::size_t k = 0; k < result.utf8Files.size(); ++k) {
@@ -367,7 +392,8 @@ void WriteJson(std::ostream& out, const CheckResult& result) {
         out << (k == 0 ? "" : ",") << "\n    {\"on_disc\": " << JsonString(name.onDisc)
             << ", \"reads_as\": " << JsonString(name.readsAs)
             << ", \"code_page\": " << JsonString(name.codePage)
-            << ", \"convmv\": " << JsonString(name.convmv) << '}';
+            << ", \"convmv\": " << (name.convmv.empty() ? "null" : JsonString(name.convmv))
+            << '}';
     }
     out << (result.legacyNames.empty() ? "]" : "\n  ]");
     out << ",\n  \"autorun\": " << (result.autorun ? JsonString(*result.autorun) : "null")

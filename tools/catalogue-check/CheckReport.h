@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Catalogue.h"
+#include "Medium.h"
 
 #include <filesystem>
 #include <iosfwd>
@@ -50,10 +51,17 @@ struct LegacyPath {
     std::string onDisc;   // the path from the root, the bytes of names not in UTF-8 as \xHH
     std::string readsAs;  // the same path with those names read in their code page (UTF-8)
     std::string codePage; // of its own name: "cp1251" or "cp866", as convmv names them
-    std::string convmv;   // the command, run in the collection's root, that renames it to UTF-8
+    // The command, run in the collection's root, that renames it to UTF-8; empty in a disc image,
+    // where nothing can be renamed.
+    std::string convmv;
 };
 
+// What the collection lies on, as far as the report's advice goes: a folder is put right where
+// it is; a disc image is read-only, and is put right in the folder it is made from.
+enum class MediumKind { Folder, Image };
+
 struct CheckResult {
+    MediumKind medium = MediumKind::Folder;
     catalogue::Catalogue catalogue;
     catalogue::LoadReport report;
     std::optional<std::string> error; // the error box's message, with its full stop
@@ -67,8 +75,10 @@ struct CheckResult {
     std::vector<LegacyPath> legacyNames; // deepest first, so the commands can run in this order
 };
 
-// Loads the collection at `root` as the browser does and looks up every item's paths.
-[[nodiscard]] CheckResult RunCheck(const std::filesystem::path& root);
+// Loads the collection on `medium` as the browser does (through the same lookup) and looks up
+// every item's paths; every check reads the medium alone, so a folder and a disc image are
+// checked alike.
+[[nodiscard]] CheckResult RunCheck(medium::Medium& medium, MediumKind kind);
 
 void WriteText(std::ostream& out, const CheckResult& result);
 void WriteJson(std::ostream& out, const CheckResult& result);

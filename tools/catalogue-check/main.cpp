@@ -1,9 +1,13 @@
 #include "CheckReport.h"
 #include "CommandLine.h"
+#include "FolderMedium.h"
 #include "Identity.h"
+#include "ImageMedium.h"
 
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -12,12 +16,13 @@ namespace {
 // In the form of the browser's own --help.
 constexpr std::string_view Usage =
     "Usage: catalogue-check [options] [COLLECTION]\n"
-    "Loads the catalogue of a collection as the browser does and lists the load error\n"
-    "if any, DB files saved in UTF-8, its menu, about texts, categories, lines that\n"
-    "yield no item, folded equal lines, lines with missing fields, missing item\n"
-    "folders and pictures, previews that are no readable JPEG, whether the\n"
-    "collection's root offers the browser when its disc is inserted (autorun.sh).\n"
-    "Writes no file.\n"
+    "Loads the catalogue of a collection, in a folder or in a disc image, as the browser\n"
+    "does and lists the load error if any, DB files saved in UTF-8, its menu, about\n"
+    "texts, categories, lines that yield no item, folded equal lines, lines with\n"
+    "missing fields, missing item folders and pictures, previews that are no readable\n"
+    "JPEG, names that are not UTF-8, whether the collection's root offers the browser\n"
+    "when its disc is inserted (autorun.sh). In a disc image, which cannot be changed,\n"
+    "it says what to put right in the folder the image is made from. Writes no file.\n"
     "\n"
     "Options:\n"
     "  -h, --help     Shows this help and ends.\n"
@@ -25,16 +30,19 @@ constexpr std::string_view Usage =
     "  --json         Writes the report as JSON, for scripts.\n"
     "\n"
     "Arguments:\n"
-    "  COLLECTION     The collection's root folder. Without it, the working folder is\n"
-    "                 the collection.\n"
+    "  COLLECTION     The collection's root folder, or a disc image file (ISO 9660)\n"
+    "                 that holds the collection at its root. Without it, the working\n"
+    "                 folder is the collection.\n"
     "\n"
-    "Exit status: 0 loaded, 1 load error, 2 bad usage.\n";
+    "Exit status: 0 loaded, 1 load error or a disc image that cannot be read, 2 bad\n"
+    "usage.\n";
 
 constexpr std::string_view Name = "catalogue-check";
 
 } // namespace
 
 int main(int argc, char** argv) {
+    namespace fs = std::filesystem;
     const toolcli::CommandLine line =
         toolcli::Read(argc, argv, Name, identity::Version, Usage, {"--json"});
     if (line.endStatus >= 0) {
@@ -43,15 +51,31 @@ int main(int argc, char** argv) {
     if (line.arguments.size() > 1) {
         return toolcli::BadUsage(Name, "more than one path given");
     }
-    const std::filesystem::path root = line.arguments.empty()
-                                           ? std::filesystem::path{}
-                                           : std::filesystem::path(line.arguments.front());
+    const fs::path root =
+        line.arguments.empty() ? fs::path(".") : fs::path(line.arguments.front());
+
+    // A folder as the browser reads it, anything else as a disc image; the image's reading says
+    // what keeps a file from being one.
+    std::unique_ptr<medium::Medium> medium;
+    check::MediumKind kind = check::MediumKind::Folder;
     std::error_code ec;
-    if (!root.empty() && !std::filesystem::is_directory(root, ec)) {
-        return toolcli::BadUsage(Name, "not a folder: " + root.string());
+    const fs::file_status status = fs::status(root, ec);
+    if (fs::is_directory(status)) {
+        medium = std::make_unique<medium::FolderMedium>(root);
+    } else if (status.type() == fs::file_type::not_found) {
+        return toolcli::BadUsage(Name, "no such folder or disc image: " + root.string());
+    } else {
+        std::unique_ptr<medium::ImageMedium> image;
+        std::string message;
+        if (medium::OpenImage(root, image, message) != 0) {
+            std::cerr << Name << ": " << message << '\n';
+            return 1;
+        }
+        medium = std::move(image);
+        kind = check::MediumKind::Image;
     }
 
-    const check::CheckResult result = check::RunCheck(root);
+    const check::CheckResult result = check::RunCheck(*medium, kind);
     if (line.Has("--json")) {
         check::WriteJson(std::cout, result);
     } else {
