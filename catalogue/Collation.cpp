@@ -51,7 +51,9 @@ constexpr WindowsOrder WindowsOrders[] = {
     {"uk", 0x422, u"&і<ї<<<Ї&щ<ь<<<Ь", false}, // "ї" a letter after "і"; "ь" before "ъ"
     {"be", 0x423, u"", true},
     {"bg", 0x402, u"", false},
-    {"sr", 0xC1A, u"", true},
+    // Latin "lj" and "nj" letters of their own, after "l" and after "n" and "№", as in Serbian's
+    // Latin script ("lJ" and "nJ" are two letters each)
+    {"sr", 0xC1A, u"&l<lj<<<Lj<<<LJ&№<nj<<<Nj<<<NJ", true},
     {"mk", 0x42F, u"&ђ<ѓ<<<Ѓ&ћ<ќ<<<Ќ", true}, // "ѓ" and "ќ" letters after "ђ" and "ћ"
 };
 

@@ -111,6 +111,12 @@ TEST(Collation, OrdersByLocaleIgnoringCase) {
         {"be_BY.UTF-8", "йа", "ия", -1},
         {"sr_RS.UTF-8@latin", "йа", "ия", -1},
         {"mk_MK.UTF-8", "йа", "ия", -1},
+        // Serbian Latin "lj" and "nj" are letters after "l" and "n"; "lJ" is two letters
+        {"sr_RS.UTF-8", "lka", "lja", -1},
+        {"sr_RS.UTF-8", "lja", "LJA", 0},
+        {"sr_RS.UTF-8", "lJa", "lka", -1},
+        {"sr_RS.UTF-8", "nz", "Nj", -1},
+        {"ru_RU.UTF-8", "lja", "lka", -1},
         // Windows' settings whatever a locale's rules bring: accents weigh from the start of the
         // line (Canadian French weighs them from the end), Latin before Cyrillic, digits one by one
         {"fr_CA.UTF-8", "её", "ёе", -1},

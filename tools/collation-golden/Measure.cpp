@@ -112,11 +112,12 @@ class Generator {
     }
 
     // Letters that Windows tells apart only by their accents (in some locale), the letters that
-    // some locale moves, and "l" that ICU would join with a following "·".
+    // some locale moves, "l" that ICU would join with a following "·", and "j" and "n" that
+    // Serbian joins with "l" and "n" before them.
     static constexpr const char* AccentGroups[][4] = {
         {"е", "ё", "Е", "Ё"}, {"и", "й", "И", "Й"}, {"і", "ї", "І", "Ї"}, {"у", "ў", "У", "Ў"},
         {"г", "ѓ", "ґ", "Г"}, {"к", "ќ", "К", "Ќ"}, {"ь", "ъ", "щ", "Ь"}, {"l", "L", "l", "L"},
-        {"a", "A", "a", "A"}, {"т", "ћ", "ђ", "д"}};
+        {"a", "A", "a", "A"}, {"т", "ћ", "ђ", "д"}, {"j", "J", "n", "N"}};
     // What may stand between them: the last-level characters, the soft hyphen, the middle dot
     // and, as a control, the space and nothing.
     static constexpr const char* Between[] = {"-",    "'",    "\x96", "\x97", "\x01", "\x1F",
@@ -135,8 +136,12 @@ class Generator {
         return field;
     }
 
-    // An earlier aimed line with one accent, one separator or one field changed.
+    // An earlier aimed line with one accent, one separator or one field changed. Characters taken
+    // out again and again may leave nothing, which gets a field anew.
     Text Retouched(Text line) {
+        if (line.empty()) {
+            return "1@" + AimedField();
+        }
         const std::size_t at = Below(line.size());
         switch (Below(4)) {
         case 0:
@@ -187,7 +192,8 @@ class Generator {
             "Mobile",    "Nokia",  "Siemens",   "Sony",    "Ericsson", "Motorola", "Samsung",
             "Symbian",   "Midi",   "Beethoven", "Mozart",  "Bach",     "Chopin",   "Vivaldi",
             "ICQ",       "Jimm",   "Mail",      "e-mail",  "co-op",    "No",       "TM",
-            "iPod",      "mp3",    "MP4",       "x64",     "3D",       "2D",       "Tm"};
+            "iPod",      "mp3",    "MP4",       "x64",     "3D",       "2D",       "Tm",
+            "Ljubljana", "Konjic", "Ninja",     "LJ",      "Nj",       "lJ"};
         const int roll = Percent();
         const char* word = roll < 45   ? Pick(Russian)
                            : roll < 57 ? Pick(Ukrainian)
@@ -427,11 +433,39 @@ std::string Shown(const Text& text) {
     return out;
 }
 
+double Percent(std::size_t part, std::size_t whole) {
+    return whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole);
+}
+
+bool HasMiddleDotAfterL(const Text& line) {
+    for (std::size_t at = line.find('\xB7'); at != Text::npos; at = line.find('\xB7', at + 1)) {
+        if (at > 0 && (line[at - 1] == 'l' || line[at - 1] == 'L')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The hyphen, the apostrophe, the en and em dash and the control bytes other than the tab and
+// the line ends (which weigh as spaces).
+bool HasLastLevelCharacter(const Text& line) {
+    return std::any_of(line.begin(), line.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return (b >= 0x01 && b < 0x20 && b != '\t' && b != '\n' && b != '\v' && b != '\f' &&
+                b != '\r') ||
+               b == 0x7F || b == '\'' || b == '-' || b == 0x96 || b == 0x97;
+    });
+}
+
 int Compare(const char* corpusPath, const char* ranksPath, const char* locale) {
     const std::vector<Text> lines = ReadLines(corpusPath);
     std::vector<long> windows;
     for (const Text& rank : ReadLines(ranksPath)) {
         windows.push_back(std::atol(rank.c_str()));
+    }
+    if (lines.empty()) {
+        std::cerr << "collation-measure: " << corpusPath << " has no line\n";
+        return 1;
     }
     if (windows.size() != lines.size()) {
         std::cerr << "collation-measure: " << lines.size() << " lines but " << windows.size()
@@ -483,8 +517,21 @@ int Compare(const char* corpusPath, const char* ranksPath, const char* locale) {
         }
     }
 
+    // The two kinds of line whose order rests on what Windows does and ICU alone does not: "l·"
+    // (a letter and a symbol, no Catalan letter) and the last level's characters (weighed after
+    // every accent of the line). A pair is of a kind when either of its lines is.
+    std::vector<bool> hasDot(lines.size());
+    std::vector<bool> hasLast(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        hasDot[i] = HasMiddleDotAfterL(lines[i]);
+        hasLast[i] = HasLastLevelCharacter(lines[i]);
+    }
     std::size_t pairs = 0;
     std::size_t inverted = 0;
+    std::size_t dotPairs = 0;
+    std::size_t dotInverted = 0;
+    std::size_t lastPairs = 0;
+    std::size_t lastInverted = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         for (std::size_t j = i + 1; j < lines.size(); ++j) {
             const long w = windows[i] - windows[j];
@@ -493,8 +540,14 @@ int Compare(const char* corpusPath, const char* ranksPath, const char* locale) {
                 continue;
             }
             ++pairs;
+            const bool dot = hasDot[i] || hasDot[j];
+            const bool last = hasLast[i] || hasLast[j];
+            dotPairs += dot ? 1 : 0;
+            lastPairs += last ? 1 : 0;
             if ((w < 0) != (o < 0)) {
                 ++inverted;
+                dotInverted += dot ? 1 : 0;
+                lastInverted += last ? 1 : 0;
                 if (examples++ < 40) {
                     const bool windowsFirst = w < 0;
                     std::cout << "inverted: Windows puts " << Shown(lines[windowsFirst ? i : j])
@@ -511,8 +564,12 @@ int Compare(const char* corpusPath, const char* ranksPath, const char* locale) {
     std::printf("lines folded here that Windows keeps: %zu\n", foldedKeptByWindows);
     std::printf("lines kept here that Windows folds: %zu\n", keptFoldedByWindows);
     std::printf("pairs inverted: %zu of %zu (%.5f %%)\n", inverted, pairs,
-                pairs == 0 ? 0.0
-                           : 100.0 * static_cast<double>(inverted) / static_cast<double>(pairs));
+                Percent(inverted, pairs));
+    std::printf("pairs with l· or L· inverted: %zu of %zu (%.5f %%)\n", dotInverted, dotPairs,
+                Percent(dotInverted, dotPairs));
+    std::printf("pairs with a hyphen, apostrophe, dash or control byte inverted: %zu of %zu "
+                "(%.5f %%)\n",
+                lastInverted, lastPairs, Percent(lastInverted, lastPairs));
     return foldedKeptByWindows == 0 && keptFoldedByWindows == 0 ? 0 : 1;
 }
 
