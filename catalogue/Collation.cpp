@@ -197,6 +197,121 @@ void AppendKey(const UCollator* collator, std::string_view text, const std::u16s
     }
 }
 
+// A UCharIterator over Windows-1251 bytes, decoding each as it is read (every character of the
+// code page is one UTF-16 unit), so that ICU decodes no more of a line than it looks at.
+const std::array<char16_t, 256> Units1251 = [] {
+    std::array<char16_t, 256> table{};
+    for (int b = 0; b < 256; ++b) {
+        table[static_cast<std::size_t>(b)] = Utf16From1251(std::string(1, static_cast<char>(b)))[0];
+    }
+    return table;
+}();
+
+UChar32 UnitAt(const UCharIterator* iter, int32_t at) {
+    return Units1251[static_cast<const unsigned char*>(iter->context)[at]];
+}
+
+int32_t IteratorIndex(UCharIterator* iter, UCharIteratorOrigin origin) {
+    switch (origin) {
+    case UITER_ZERO:
+    case UITER_START:
+        return 0;
+    case UITER_CURRENT:
+        return iter->index;
+    case UITER_LIMIT:
+    case UITER_LENGTH:
+        return iter->length;
+    }
+    return 0;
+}
+
+int32_t IteratorMove(UCharIterator* iter, int32_t delta, UCharIteratorOrigin origin) {
+    const int64_t to = static_cast<int64_t>(IteratorIndex(iter, origin)) + delta;
+    iter->index = static_cast<int32_t>(std::clamp<int64_t>(to, 0, iter->length));
+    return iter->index;
+}
+
+UBool IteratorHasNext(UCharIterator* iter) {
+    return iter->index < iter->length;
+}
+
+UBool IteratorHasPrevious(UCharIterator* iter) {
+    return iter->index > 0;
+}
+
+UChar32 IteratorCurrent(UCharIterator* iter) {
+    return iter->index < iter->length ? UnitAt(iter, iter->index) : U_SENTINEL;
+}
+
+UChar32 IteratorNext(UCharIterator* iter) {
+    return iter->index < iter->length ? UnitAt(iter, iter->index++) : U_SENTINEL;
+}
+
+UChar32 IteratorPrevious(UCharIterator* iter) {
+    return iter->index > 0 ? UnitAt(iter, --iter->index) : U_SENTINEL;
+}
+
+uint32_t IteratorGetState(const UCharIterator* iter) {
+    return static_cast<uint32_t>(iter->index);
+}
+
+void IteratorSetState(UCharIterator* iter, uint32_t state, UErrorCode* status) {
+    if (U_FAILURE(*status)) {
+        return;
+    }
+    if (state > static_cast<uint32_t>(iter->length)) {
+        *status = U_INDEX_OUTOFBOUNDS_ERROR;
+    } else {
+        iter->index = static_cast<int32_t>(state);
+    }
+}
+
+void SetIterator1251(UCharIterator& iter, std::string_view text) {
+    iter = UCharIterator{};
+    iter.context = text.data();
+    iter.length = static_cast<int32_t>(text.size());
+    iter.start = 0;
+    iter.index = 0;
+    iter.limit = iter.length;
+    iter.getIndex = IteratorIndex;
+    iter.move = IteratorMove;
+    iter.hasNext = IteratorHasNext;
+    iter.hasPrevious = IteratorHasPrevious;
+    iter.current = IteratorCurrent;
+    iter.next = IteratorNext;
+    iter.previous = IteratorPrevious;
+    iter.getState = IteratorGetState;
+    iter.setState = IteratorSetState;
+}
+
+std::uint64_t BigEndianWord(const unsigned char* bytes) {
+    std::uint64_t word = 0;
+    for (int k = 0; k < 8; ++k) {
+        word = word << 8 | bytes[k];
+    }
+    return word;
+}
+
+// <0, 0 or >0 as Windows-1251 `a` (whose UTF-16 is `ua`) sorts before, equal to or after `b`
+// (`ub`): ICU at every level but the last, then the last level.
+int CompareLines(const UCollator* collator, std::string_view a, std::u16string_view ua,
+                 std::string_view b, std::u16string_view ub) {
+    const UCollationResult order =
+        ucol_strcoll(collator, ua.data(), static_cast<int32_t>(ua.size()), ub.data(),
+                     static_cast<int32_t>(ub.size()));
+    if (order != UCOL_EQUAL) {
+        return order;
+    }
+    if (!HasLastLevel(a) && !HasLastLevel(b)) {
+        return 0;
+    }
+    std::string la;
+    std::string lb;
+    AppendLastLevel(a, la);
+    AppendLastLevel(b, lb);
+    return la.compare(lb);
+}
+
 } // namespace
 
 void LineCollator::Closer::operator()(UCollator* collator) const {
@@ -217,18 +332,7 @@ LineCollator LineCollator::FromEnvironment() {
 }
 
 int LineCollator::Compare(std::string_view a, std::string_view b) const {
-    const std::u16string ua = Utf16From1251(a);
-    const std::u16string ub = Utf16From1251(b);
-    const int order = ucol_strcoll(collator_.get(), ua.data(), static_cast<int32_t>(ua.size()),
-                                   ub.data(), static_cast<int32_t>(ub.size()));
-    if (order != 0) {
-        return order;
-    }
-    std::string la;
-    std::string lb;
-    AppendLastLevel(a, la);
-    AppendLastLevel(b, lb);
-    return la.compare(lb);
+    return CompareLines(collator_.get(), a, Utf16From1251(a), b, Utf16From1251(b));
 }
 
 std::string LineCollator::SortKey(std::string_view text) const {
@@ -260,38 +364,55 @@ std::vector<std::size_t> SortKeepFirst(const std::vector<std::string>& lines,
                                        const LineCollator& collator,
                                        std::vector<std::size_t>* folded) {
     // Sorting on the leading bytes of each line's sort key, computed once, is far cheaper than
-    // collating two texts on every comparison; only lines whose leading bytes tie get their
-    // whole sort keys afterwards. Texts usually differ early, so few lines need that.
+    // collating two texts on every comparison: ICU reads no more of a line than those bytes take,
+    // and texts usually differ early. Only lines whose leading bytes tie are looked at whole
+    // afterwards: two of them (most often one line twice, in another letter case) by one
+    // comparison, more by their whole sort keys.
     constexpr std::size_t PrefixBytes = 16;
     struct Entry {
-        // The first PrefixBytes bytes of ICU's sort key, zero-padded, then the count produced:
-        // a count below PrefixBytes means the whole key is there (a line with a last level
-        // counts as PrefixBytes: its key goes on).
-        std::array<unsigned char, PrefixBytes + 1> prefix;
+        // The first PrefixBytes bytes of ICU's sort key, zero-padded, as two big-endian words.
+        std::uint64_t high;
+        std::uint64_t low;
         std::uint32_t index;
+        // The count produced: below PrefixBytes the whole key is there (a line with a last
+        // level counts as PrefixBytes: its key goes on).
+        std::uint8_t count;
+    };
+    const auto prefixLess = [](const Entry& a, const Entry& b) {
+        if (a.high != b.high) {
+            return a.high < b.high;
+        }
+        if (a.low != b.low) {
+            return a.low < b.low;
+        }
+        return a.count < b.count;
+    };
+    const auto samePrefix = [](const Entry& a, const Entry& b) {
+        return a.high == b.high && a.low == b.low && a.count == b.count;
     };
     const UCollator* coll = collator.Get();
 
     std::vector<Entry> entries(lines.size());
-    std::u16string units;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        units.clear();
-        AppendUtf16From1251(lines[i], units);
-        Entry& entry = entries[i];
-        entry.prefix.fill(0);
-        entry.index = static_cast<std::uint32_t>(i);
+        std::array<unsigned char, PrefixBytes> prefix{};
         UCharIterator iter;
-        uiter_setString(&iter, units.data(), static_cast<int32_t>(units.size()));
+        SetIterator1251(iter, lines[i]);
         uint32_t state[2] = {0, 0};
         UErrorCode err = U_ZERO_ERROR;
-        const int32_t produced = ucol_nextSortKeyPart(coll, &iter, state, entry.prefix.data(),
+        const int32_t produced = ucol_nextSortKeyPart(coll, &iter, state, prefix.data(),
                                                       static_cast<int32_t>(PrefixBytes), &err);
-        entry.prefix[PrefixBytes] = static_cast<unsigned char>(
-            U_SUCCESS(err) && !HasLastLevel(lines[i]) ? produced : PrefixBytes);
+        Entry& entry = entries[i];
+        entry.high = BigEndianWord(prefix.data());
+        entry.low = BigEndianWord(prefix.data() + 8);
+        entry.index = static_cast<std::uint32_t>(i);
+        const bool whole = U_SUCCESS(err) && produced < static_cast<int32_t>(PrefixBytes) &&
+                           !HasLastLevel(lines[i]);
+        entry.count = static_cast<std::uint8_t>(whole ? produced : PrefixBytes);
     }
 
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return std::memcmp(a.prefix.data(), b.prefix.data(), a.prefix.size()) < 0;
+    // The index last: equal prefixes stay in reading order.
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        return prefixLess(a, b) || (samePrefix(a, b) && a.index < b.index);
     });
 
     if (folded != nullptr) {
@@ -299,23 +420,45 @@ std::vector<std::size_t> SortKeepFirst(const std::vector<std::string>& lines,
     }
     std::vector<std::size_t> kept;
     kept.reserve(entries.size());
+    std::u16string units;
+    std::u16string other;
     std::string keys;
     std::vector<std::pair<std::size_t, std::size_t>> group; // key offset, line index
+    const auto fold = [&](std::size_t index) {
+        if (folded != nullptr) {
+            folded->push_back(index);
+        }
+    };
     for (std::size_t first = 0; first < entries.size();) {
         std::size_t last = first + 1;
-        while (last < entries.size() && entries[last].prefix == entries[first].prefix) {
+        while (last < entries.size() && samePrefix(entries[last], entries[first])) {
             ++last;
         }
-        if (entries[first].prefix[PrefixBytes] < PrefixBytes) {
+        if (entries[first].count < PrefixBytes) {
             // whole keys equal: one line, the first read
             kept.push_back(entries[first].index);
-            for (std::size_t k = first + 1; k < last && folded != nullptr; ++k) {
-                folded->push_back(entries[k].index);
+            for (std::size_t k = first + 1; k < last; ++k) {
+                fold(entries[k].index);
             }
         } else if (last - first == 1) {
             kept.push_back(entries[first].index);
+        } else if (last - first == 2) {
+            // one comparison orders or folds two lines
+            const std::size_t a = entries[first].index;
+            const std::size_t b = entries[first + 1].index;
+            units.clear();
+            AppendUtf16From1251(lines[a], units);
+            other.clear();
+            AppendUtf16From1251(lines[b], other);
+            const int order = CompareLines(coll, lines[a], units, lines[b], other);
+            kept.push_back(order <= 0 ? a : b);
+            if (order == 0) {
+                fold(b);
+            } else {
+                kept.push_back(order < 0 ? b : a);
+            }
         } else {
-            // Leading bytes tie: order and fold these lines by their whole sort keys.
+            // More lines tie: order and fold them by their whole sort keys, in reading order.
             keys.clear();
             group.clear();
             for (std::size_t k = first; k < last; ++k) {
@@ -334,9 +477,7 @@ std::vector<std::size_t> SortKeepFirst(const std::vector<std::string>& lines,
             kept.push_back(group.front().second);
             for (std::size_t k = 1; k < group.size(); ++k) {
                 if (std::strcmp(key(group[k - 1]), key(group[k])) == 0) {
-                    if (folded != nullptr) {
-                        folded->push_back(group[k].second);
-                    }
+                    fold(group[k].second);
                 } else {
                     kept.push_back(group[k].second);
                 }
