@@ -2,7 +2,8 @@
 //
 //   collation-measure corpus FILE [COUNT [SEED [KIND]]]
 //       writes COUNT (5000) generated catalogue lines, Windows-1251, one a line, from the random
-//       seed SEED; KIND "names" (the default) or "aimed"
+//       seed SEED; KIND "names" (the default) or "aimed"; or, KIND "two-bytes" or "three-bytes"
+//       (COUNT and SEED aside), every line of two bytes, or of three of the delicate bytes
 //   collation-measure compare FILE RANKS [LOCALE]
 //       reads the corpus and, per line, the rank that collation-oracle gave it, and prints how
 //       often the collator for LOCALE (ru_RU.UTF-8 unless given) disagrees
@@ -405,6 +406,46 @@ class Generator {
     std::mt19937 rng_;
 };
 
+// Every byte a line can hold: all but the line ends.
+std::vector<char> LineBytes() {
+    std::vector<char> bytes;
+    for (int b = 0; b < 256; ++b) {
+        if (b != '\n' && b != '\r') {
+            bytes.push_back(static_cast<char>(b));
+        }
+    }
+    return bytes;
+}
+
+// The bytes whose order is most delicate: letters that some locale moves, joins or tells apart
+// only by an accent, the last level's characters, the ignored ones, spaces, "·" and its
+// neighbours, the field separator, digits, "№", "™" and the letters they stand after.
+std::vector<char> DelicateBytes() {
+    const Text letters = catalogue::To1251FromUtf8("alLjJnNeEoTMёЁеийіїуўгѓґкќьъщ");
+    std::vector<char> bytes(letters.begin(), letters.end());
+    for (const char c : std::string_view("-'\x96\x97\x01\x1F\x7F\xAD \xA0\t\xB7.\x85@12\xB9\x99")) {
+        bytes.push_back(c);
+    }
+    bytes.push_back('\0');
+    return bytes;
+}
+
+// Every line of `length` bytes out of `bytes`.
+std::vector<Text> EveryLineOf(const std::vector<char>& bytes, std::size_t length) {
+    std::vector<Text> lines{Text()};
+    for (std::size_t k = 0; k < length; ++k) {
+        std::vector<Text> longer;
+        longer.reserve(lines.size() * bytes.size());
+        for (const Text& line : lines) {
+            for (const char c : bytes) {
+                longer.push_back(line + c);
+            }
+        }
+        lines = std::move(longer);
+    }
+    return lines;
+}
+
 std::vector<Text> ReadLines(const char* path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -578,10 +619,11 @@ int Compare(const char* corpusPath, const char* ranksPath, const char* locale) {
 int main(int argc, char** argv) {
     constexpr std::string_view name = "collation-measure";
     constexpr std::string_view usage =
-        "Usage: collation-measure corpus FILE [COUNT [SEED [names|aimed]]]\n"
+        "Usage: collation-measure corpus FILE [COUNT [SEED [names|aimed|two-bytes|three-bytes]]]\n"
         "       collation-measure compare FILE RANKS [LOCALE]\n"
         "corpus writes COUNT (5000) generated catalogue lines, Windows-1251, into FILE: names as\n"
-        "collections have them, or lines aimed at hyphens, dashes and accents; compare sorts and\n"
+        "collections have them, or lines aimed at hyphens, dashes and accents; or every line of\n"
+        "two bytes, or of three of the bytes whose order is most delicate. compare sorts and\n"
         "folds FILE's lines with the browser's collator for LOCALE (ru_RU.UTF-8) and measures the\n"
         "order against RANKS, the ranks Windows gave them (collation-oracle).\n"
         "\n"
@@ -604,13 +646,21 @@ int main(int argc, char** argv) {
                               ? static_cast<unsigned>(std::strtoul(args[3].c_str(), nullptr, 10))
                               : 20240611u;
         const std::string kind = args.size() == 5 ? args[4] : "names";
-        if (kind != "names" && kind != "aimed") {
-            return toolcli::BadUsage(name, "KIND is names or aimed");
-        }
+        std::vector<Text> lines;
         Generator generator(seed);
+        if (kind == "names") {
+            lines = generator.Lines(count);
+        } else if (kind == "aimed") {
+            lines = generator.AimedLines(count);
+        } else if (kind == "two-bytes") {
+            lines = EveryLineOf(LineBytes(), 2);
+        } else if (kind == "three-bytes") {
+            lines = EveryLineOf(DelicateBytes(), 3);
+        } else {
+            return toolcli::BadUsage(name, "KIND is names, aimed, two-bytes or three-bytes");
+        }
         std::ofstream out(args[1], std::ios::binary);
-        for (const Text& text :
-             kind == "aimed" ? generator.AimedLines(count) : generator.Lines(count)) {
+        for (const Text& text : lines) {
             out << text << '\n';
         }
         return out ? 0 : 1;
