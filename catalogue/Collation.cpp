@@ -198,17 +198,28 @@ void AppendKey(const UCollator* collator, std::string_view text, const std::u16s
 }
 
 // A UCharIterator over Windows-1251 bytes, decoding each as it is read (every character of the
-// code page is one UTF-16 unit), so that ICU decodes no more of a line than it looks at.
-const std::array<char16_t, 256> Units1251 = [] {
-    std::array<char16_t, 256> table{};
-    for (int b = 0; b < 256; ++b) {
-        table[static_cast<std::size_t>(b)] = Utf16From1251(std::string(1, static_cast<char>(b)))[0];
-    }
-    return table;
-}();
+// code page is one UTF-16 unit), so that ICU decodes no more of a line than it looks at. Its
+// context is the text and the code page's table.
+struct Text1251 {
+    const unsigned char* bytes;
+    const char16_t* units;
+};
+
+const char16_t* Units1251() {
+    static const std::array<char16_t, 256> units = [] {
+        std::array<char16_t, 256> table{};
+        for (int b = 0; b < 256; ++b) {
+            table[static_cast<std::size_t>(b)] =
+                Utf16From1251(std::string(1, static_cast<char>(b)))[0];
+        }
+        return table;
+    }();
+    return units.data();
+}
 
 UChar32 UnitAt(const UCharIterator* iter, int32_t at) {
-    return Units1251[static_cast<const unsigned char*>(iter->context)[at]];
+    const auto* text = static_cast<const Text1251*>(iter->context);
+    return text->units[text->bytes[at]];
 }
 
 int32_t IteratorIndex(UCharIterator* iter, UCharIteratorOrigin origin) {
@@ -266,10 +277,12 @@ void IteratorSetState(UCharIterator* iter, uint32_t state, UErrorCode* status) {
     }
 }
 
-void SetIterator1251(UCharIterator& iter, std::string_view text) {
+// `iter` reads `line` through `text`, which must outlive it.
+void SetIterator1251(UCharIterator& iter, Text1251& text, std::string_view line) {
+    text = {reinterpret_cast<const unsigned char*>(line.data()), Units1251()};
     iter = UCharIterator{};
-    iter.context = text.data();
-    iter.length = static_cast<int32_t>(text.size());
+    iter.context = &text;
+    iter.length = static_cast<int32_t>(line.size());
     iter.start = 0;
     iter.index = 0;
     iter.limit = iter.length;
@@ -395,8 +408,9 @@ std::vector<std::size_t> SortKeepFirst(const std::vector<std::string>& lines,
     std::vector<Entry> entries(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         std::array<unsigned char, PrefixBytes> prefix{};
+        Text1251 text{};
         UCharIterator iter;
-        SetIterator1251(iter, lines[i]);
+        SetIterator1251(iter, text, lines[i]);
         uint32_t state[2] = {0, 0};
         UErrorCode err = U_ZERO_ERROR;
         const int32_t produced = ucol_nextSortKeyPart(coll, &iter, state, prefix.data(),
