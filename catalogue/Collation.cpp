@@ -386,22 +386,15 @@ std::vector<std::size_t> SortKeepFirst(const std::vector<std::string>& lines,
         // The first PrefixBytes bytes of ICU's sort key, zero-padded, as two big-endian words.
         std::uint64_t high;
         std::uint64_t low;
-        std::uint32_t index;
-        // The count produced: below PrefixBytes the whole key is there (a line with a last
-        // level counts as PrefixBytes: its key goes on).
-        std::uint8_t count;
-    };
-    const auto prefixLess = [](const Entry& a, const Entry& b) {
-        if (a.high != b.high) {
-            return a.high < b.high;
-        }
-        if (a.low != b.low) {
-            return a.low < b.low;
-        }
-        return a.count < b.count;
+        // The count produced, then the line's index. Below PrefixBytes the whole key is there
+        // (a line with a last level counts as PrefixBytes: its key goes on).
+        std::uint64_t countAndIndex;
+
+        [[nodiscard]] std::uint64_t Count() const { return countAndIndex >> 32; }
+        [[nodiscard]] std::size_t Index() const { return countAndIndex & 0xFFFFFFFFU; }
     };
     const auto samePrefix = [](const Entry& a, const Entry& b) {
-        return a.high == b.high && a.low == b.low && a.count == b.count;
+        return a.high == b.high && a.low == b.low && a.Count() == b.Count();
     };
     const UCollator* coll = collator.Get();
 
@@ -418,15 +411,21 @@ std::vector<std::size_t> SortKeepFirst(const std::vector<std::string>& lines,
         Entry& entry = entries[i];
         entry.high = BigEndianWord(prefix.data());
         entry.low = BigEndianWord(prefix.data() + 8);
-        entry.index = static_cast<std::uint32_t>(i);
         const bool whole = U_SUCCESS(err) && produced < static_cast<int32_t>(PrefixBytes) &&
                            !HasLastLevel(lines[i]);
-        entry.count = static_cast<std::uint8_t>(whole ? produced : PrefixBytes);
+        entry.countAndIndex =
+            static_cast<std::uint64_t>(whole ? produced : PrefixBytes) << 32 | std::uint64_t{i};
     }
 
     // The index last: equal prefixes stay in reading order.
-    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-        return prefixLess(a, b) || (samePrefix(a, b) && a.index < b.index);
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.high != b.high) {
+            return a.high < b.high;
+        }
+        if (a.low != b.low) {
+            return a.low < b.low;
+        }
+        return a.countAndIndex < b.countAndIndex;
     });
 
     if (folded != nullptr) {
@@ -448,23 +447,26 @@ std::vector<std::size_t> SortKeepFirst(const std::vector<std::string>& lines,
         while (last < entries.size() && samePrefix(entries[last], entries[first])) {
             ++last;
         }
-        if (entries[first].count < PrefixBytes) {
+        if (entries[first].Count() < PrefixBytes) {
             // whole keys equal: one line, the first read
-            kept.push_back(entries[first].index);
+            kept.push_back(entries[first].Index());
             for (std::size_t k = first + 1; k < last; ++k) {
-                fold(entries[k].index);
+                fold(entries[k].Index());
             }
         } else if (last - first == 1) {
-            kept.push_back(entries[first].index);
+            kept.push_back(entries[first].Index());
         } else if (last - first == 2) {
-            // one comparison orders or folds two lines
-            const std::size_t a = entries[first].index;
-            const std::size_t b = entries[first + 1].index;
-            units.clear();
-            AppendUtf16From1251(lines[a], units);
-            other.clear();
-            AppendUtf16From1251(lines[b], other);
-            const int order = CompareLines(coll, lines[a], units, lines[b], other);
+            // one comparison orders or folds two lines; the same bytes need none
+            const std::size_t a = entries[first].Index();
+            const std::size_t b = entries[first + 1].Index();
+            int order = 0;
+            if (lines[a] != lines[b]) {
+                units.clear();
+                AppendUtf16From1251(lines[a], units);
+                other.clear();
+                AppendUtf16From1251(lines[b], other);
+                order = CompareLines(coll, lines[a], units, lines[b], other);
+            }
             kept.push_back(order <= 0 ? a : b);
             if (order == 0) {
                 fold(b);
@@ -476,10 +478,10 @@ std::vector<std::size_t> SortKeepFirst(const std::vector<std::string>& lines,
             keys.clear();
             group.clear();
             for (std::size_t k = first; k < last; ++k) {
-                const std::string& line = lines[entries[k].index];
+                const std::string& line = lines[entries[k].Index()];
                 units.clear();
                 AppendUtf16From1251(line, units);
-                group.emplace_back(keys.size(), entries[k].index);
+                group.emplace_back(keys.size(), entries[k].Index());
                 AppendKey(coll, line, units, keys);
             }
             const auto key = [&keys](const std::pair<std::size_t, std::size_t>& member) {

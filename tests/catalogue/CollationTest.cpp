@@ -233,7 +233,7 @@ TEST(Collation, SortKeepFirstAgreesWithCollatingEveryComparison) {
 }
 
 // Two lines whose leading bytes tie, in either reading order: the pair that the sort settles by
-// one comparison, whether they are equal, in order or the other way round.
+// one comparison, whether they are equal (the same bytes too), in order or the other way round.
 TEST(Collation, SortKeepFirstOrdersTwoLinesThatTieAsCollatingDoes) {
     const char* const tails[] = {"Word@w@d",  "WORD@W@D",  "word@w@d", "Word@w@d@extra",
                                  "Wo-rd@w@d", "Word-@w@d", "Word'",    "Ёж",
@@ -241,21 +241,24 @@ TEST(Collation, SortKeepFirstOrdersTwoLinesThatTieAsCollatingDoes) {
                                  ""};
     for (const char* locale : {"ru_RU.UTF-8", "sr_RS.UTF-8"}) {
         const catalogue::LineCollator collator(locale);
-        for (const char* first : tails) {
-            for (const char* second : tails) {
-                const std::vector<std::string> lines = {
-                    Cp(std::string("6@Программа для ") + first),
-                    Cp(std::string("6@ПРОГРАММА ДЛЯ ") + second)};
-                const int order = collator.Compare(lines[0], lines[1]);
-                const std::vector<std::size_t> kept = order < 0    ? std::vector<std::size_t>{0, 1}
-                                                      : order == 0 ? std::vector<std::size_t>{0}
-                                                                   : std::vector<std::size_t>{1, 0};
-                std::vector<std::size_t> folded;
-                EXPECT_EQ(catalogue::SortKeepFirst(lines, collator, &folded), kept)
-                    << locale << ": " << first << " against " << second;
-                EXPECT_EQ(folded,
-                          order == 0 ? std::vector<std::size_t>{1} : std::vector<std::size_t>{})
-                    << locale << ": " << first << " against " << second;
+        for (const char* secondHead : {"6@Программа для ", "6@ПРОГРАММА ДЛЯ "}) {
+            for (const char* first : tails) {
+                for (const char* second : tails) {
+                    const std::vector<std::string> lines = {
+                        Cp(std::string("6@Программа для ") + first),
+                        Cp(std::string(secondHead) + second)};
+                    const int order = collator.Compare(lines[0], lines[1]);
+                    const std::vector<std::size_t> kept = order < 0 ? std::vector<std::size_t>{0, 1}
+                                                          : order == 0
+                                                              ? std::vector<std::size_t>{0}
+                                                              : std::vector<std::size_t>{1, 0};
+                    std::vector<std::size_t> folded;
+                    EXPECT_EQ(catalogue::SortKeepFirst(lines, collator, &folded), kept)
+                        << locale << ": " << first << " against " << secondHead << second;
+                    EXPECT_EQ(folded,
+                              order == 0 ? std::vector<std::size_t>{1} : std::vector<std::size_t>{})
+                        << locale << ": " << first << " against " << secondHead << second;
+                }
             }
         }
     }
