@@ -7,9 +7,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <numeric>
 #include <stdexcept>
 #include <unicode/ucol.h>
+#include <unicode/ucoleitr.h>
 #include <unicode/uiter.h>
+#include <unicode/uset.h>
 
 namespace catalogue {
 namespace {
@@ -325,6 +330,96 @@ int CompareLines(const UCollator* collator, std::string_view a, std::u16string_v
     return la.compare(lb);
 }
 
+// Each byte's rank at the collator's first level, where it has such ranks (see PrimaryRanks()).
+std::optional<std::array<std::uint8_t, 256>> RanksOf(const UCollator* collator) {
+    const char16_t* units = Units1251();
+    std::vector<bool> inCodePage(0x10000);
+    for (int b = 0; b < 256; ++b) {
+        inCodePage[units[b]] = true;
+    }
+    // Bytes that count as one letter: a contraction (or a letter that weighs by what precedes
+    // it) all of whose characters are in the code page.
+    UErrorCode status = U_ZERO_ERROR;
+    USet* contractions = uset_openEmpty();
+    ucol_getContractionsAndExpansions(collator, contractions, nullptr, true, &status);
+    bool joins = U_FAILURE(status);
+    for (int32_t item = 0; !joins && item < uset_getItemCount(contractions); ++item) {
+        UChar32 start = 0;
+        UChar32 end = 0;
+        std::array<UChar, 32> text{};
+        UErrorCode itemStatus = U_ZERO_ERROR;
+        const int32_t length = uset_getItem(contractions, item, &start, &end, text.data(),
+                                            static_cast<int32_t>(text.size()), &itemStatus);
+        if (length > 0 && U_SUCCESS(itemStatus)) {
+            joins = std::all_of(text.begin(), text.begin() + length,
+                                [&](UChar c) { return inCodePage[c]; });
+        }
+    }
+    uset_close(contractions);
+    if (joins) {
+        return std::nullopt;
+    }
+    // A byte that weighs twice at the first level (an expansion such as "№" as "No" would be).
+    for (int b = 0; b < 256; ++b) {
+        UErrorCode elementStatus = U_ZERO_ERROR;
+        UCollationElements* elements = ucol_openElements(collator, &units[b], 1, &elementStatus);
+        int primaries = 0;
+        for (int32_t element = ucol_next(elements, &elementStatus);
+             U_SUCCESS(elementStatus) && element != UCOL_NULLORDER;
+             element = ucol_next(elements, &elementStatus)) {
+            // the second half of a long weight is no weight of its own
+            const bool continuation = (element & 0xC0) == 0xC0;
+            primaries += !continuation && ucol_primaryOrder(element) != 0 ? 1 : 0;
+        }
+        ucol_closeElements(elements);
+        if (U_FAILURE(elementStatus) || primaries > 1) {
+            return std::nullopt;
+        }
+    }
+    // The bytes in order at the first level alone; equal ones share a rank.
+    UErrorCode cloneStatus = U_ZERO_ERROR;
+    const std::unique_ptr<UCollator, decltype(&ucol_close)> primary(
+        ucol_clone(collator, &cloneStatus), &ucol_close);
+    if (U_FAILURE(cloneStatus)) {
+        return std::nullopt;
+    }
+    ucol_setStrength(primary.get(), UCOL_PRIMARY);
+    const auto order = [&](int a, int b) {
+        return ucol_strcoll(primary.get(), &units[a], 1, &units[b], 1);
+    };
+    std::array<int, 256> bytes{};
+    std::iota(bytes.begin(), bytes.end(), 0);
+    std::sort(bytes.begin(), bytes.end(), [&](int a, int b) { return order(a, b) == UCOL_LESS; });
+    std::array<std::uint8_t, 256> ranks{};
+    int rank = 0;
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+        if (ucol_strcoll(primary.get(), &units[bytes[k]], 1, nullptr, 0) == UCOL_EQUAL) {
+            continue; // weighs nothing at the first level
+        }
+        if (rank == 0 || order(bytes[k - 1], bytes[k]) != UCOL_EQUAL) {
+            ++rank;
+        }
+        if (rank > 255) {
+            return std::nullopt;
+        }
+        ranks[static_cast<std::size_t>(bytes[k])] = static_cast<std::uint8_t>(rank);
+    }
+    return ranks;
+}
+
+// RanksOf() of the collator of a Windows order: the same for every collator of its rules, and
+// found once, as the contractions it asks of ICU take it a while.
+std::optional<std::array<std::uint8_t, 256>> CachedRanks(unsigned lcid, const UCollator* collator) {
+    static std::mutex mutex;
+    static std::map<unsigned, std::optional<std::array<std::uint8_t, 256>>> found;
+    const std::lock_guard<std::mutex> lock(mutex);
+    const auto known = found.find(lcid);
+    if (known != found.end()) {
+        return known->second;
+    }
+    return found.emplace(lcid, RanksOf(collator)).first->second;
+}
+
 } // namespace
 
 void LineCollator::Closer::operator()(UCollator* collator) const {
@@ -338,6 +433,7 @@ LineCollator::LineCollator(std::string_view localeName) : locale_(IcuLocaleId(lo
     if (!collator_) {
         throw std::runtime_error("ICU has no collation data");
     }
+    ranks_ = CachedRanks(lcid_, collator_.get());
 }
 
 LineCollator LineCollator::FromEnvironment() {
@@ -376,18 +472,21 @@ std::string IcuLocaleId(std::string_view localeName) {
 std::vector<std::size_t> SortKeepFirst(const std::vector<std::string>& lines,
                                        const LineCollator& collator,
                                        std::vector<std::size_t>* folded) {
-    // Sorting on the leading bytes of each line's sort key, computed once, is far cheaper than
-    // collating two texts on every comparison: ICU reads no more of a line than those bytes take,
-    // and texts usually differ early. Only lines whose leading bytes tie are looked at whole
-    // afterwards: two of them (most often one line twice, in another letter case) by one
-    // comparison, more by their whole sort keys.
+    // Sorting on the first-level weights of each line's first characters, found once, is far
+    // cheaper than collating two texts on every comparison, and texts usually differ early.
+    // The weights are the bytes' ranks where the collator has them (PrimaryRanks()), else the
+    // leading bytes of ICU's sort key, of which ICU reads no more of a line than they take.
+    // Only lines whose leading weights tie are looked at whole afterwards: two of them (most
+    // often one line twice, in another letter case) by one comparison, more by their whole
+    // sort keys.
     constexpr std::size_t PrefixBytes = 16;
     struct Entry {
-        // The first PrefixBytes bytes of ICU's sort key, zero-padded, as two big-endian words.
+        // The first PrefixBytes weights, zero-padded, as two big-endian words.
         std::uint64_t high;
         std::uint64_t low;
-        // The count produced, then the line's index. Below PrefixBytes the whole key is there
-        // (a line with a last level counts as PrefixBytes: its key goes on).
+        // How many bytes of ICU's sort key there are, then the line's index. Below PrefixBytes
+        // the whole key is there, so the lines that tie are equal (never so with ranks, which
+        // tell nothing of the other levels, nor with a last level: its key goes on).
         std::uint64_t countAndIndex;
 
         [[nodiscard]] std::uint64_t Count() const { return countAndIndex >> 32; }
@@ -399,22 +498,38 @@ std::vector<std::size_t> SortKeepFirst(const std::vector<std::string>& lines,
     const UCollator* coll = collator.Get();
 
     std::vector<Entry> entries(lines.size());
+    const std::array<std::uint8_t, 256>* ranks = collator.PrimaryRanks();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         std::array<unsigned char, PrefixBytes> prefix{};
-        Text1251 text{};
-        UCharIterator iter;
-        SetIterator1251(iter, text, lines[i]);
-        uint32_t state[2] = {0, 0};
-        UErrorCode err = U_ZERO_ERROR;
-        const int32_t produced = ucol_nextSortKeyPart(coll, &iter, state, prefix.data(),
-                                                      static_cast<int32_t>(PrefixBytes), &err);
+        std::uint64_t count = PrefixBytes;
+        if (ranks != nullptr) {
+            std::size_t n = 0;
+            for (const char c : lines[i]) {
+                const std::uint8_t rank = (*ranks)[static_cast<unsigned char>(c)];
+                if (rank != 0) {
+                    prefix[n] = rank;
+                    if (++n == PrefixBytes) {
+                        break;
+                    }
+                }
+            }
+        } else {
+            Text1251 text{};
+            UCharIterator iter;
+            SetIterator1251(iter, text, lines[i]);
+            uint32_t state[2] = {0, 0};
+            UErrorCode err = U_ZERO_ERROR;
+            const int32_t produced = ucol_nextSortKeyPart(coll, &iter, state, prefix.data(),
+                                                          static_cast<int32_t>(PrefixBytes), &err);
+            if (U_SUCCESS(err) && produced < static_cast<int32_t>(PrefixBytes) &&
+                !HasLastLevel(lines[i])) {
+                count = static_cast<std::uint64_t>(produced);
+            }
+        }
         Entry& entry = entries[i];
         entry.high = BigEndianWord(prefix.data());
         entry.low = BigEndianWord(prefix.data() + 8);
-        const bool whole = U_SUCCESS(err) && produced < static_cast<int32_t>(PrefixBytes) &&
-                           !HasLastLevel(lines[i]);
-        entry.countAndIndex =
-            static_cast<std::uint64_t>(whole ? produced : PrefixBytes) << 32 | std::uint64_t{i};
+        entry.countAndIndex = count << 32 | std::uint64_t{i};
     }
 
     // The index last: equal prefixes stay in reading order.

@@ -181,8 +181,32 @@ TEST(Collation, SortKeepsTheFirstOfEqualLines) {
     EXPECT_EQ(folded, (std::vector<std::size_t>{1, 4, 5, 7}));
 }
 
-// Lines with long common beginnings, in both cases and both alphabets, against the plain way:
-// a stable sort that collates on every comparison, then the first of each run of equal lines.
+// The plain way to sort and fold: a stable sort that collates on every comparison, then the
+// first of each run of equal lines. Returns the kept lines and the folded ones, as SortKeepFirst.
+std::pair<std::vector<std::size_t>, std::vector<std::size_t>>
+CollatingEveryComparison(const std::vector<std::string>& lines,
+                         const catalogue::LineCollator& collator) {
+    std::vector<std::size_t> order(lines.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return collator.Compare(lines[a], lines[b]) < 0;
+    });
+    std::vector<std::size_t> folded;
+    std::vector<std::size_t> kept;
+    for (const std::size_t i : order) {
+        if (!kept.empty() && collator.Compare(lines[kept.back()], lines[i]) == 0) {
+            folded.push_back(i);
+        } else {
+            kept.push_back(i);
+        }
+    }
+    std::sort(folded.begin(), folded.end());
+    return {kept, folded};
+}
+
+// Lines with long common beginnings, in both cases and both alphabets, against the plain way.
 TEST(Collation, SortKeepFirstAgreesWithCollatingEveryComparison) {
     const char* const heads[] = {"6@Microsoft Office ",
                                  "6@MICROSOFT OFFICE ",
@@ -204,31 +228,33 @@ TEST(Collation, SortKeepFirstAgreesWithCollatingEveryComparison) {
             }
         }
     }
-    for (const char* locale : {"C", "ru_RU.UTF-8"}) {
+    for (const char* locale : {"C", "ru_RU.UTF-8", "uk_UA.UTF-8", "sr_RS.UTF-8"}) {
         const catalogue::LineCollator collator(locale);
-        std::vector<std::size_t> expected(lines.size());
-        for (std::size_t i = 0; i < expected.size(); ++i) {
-            expected[i] = i;
-        }
-        std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) {
-            return collator.Compare(lines[a], lines[b]) < 0;
-        });
-        std::vector<std::size_t> expectedFolded;
-        std::vector<std::size_t> expectedKept;
-        for (const std::size_t i : expected) {
-            if (!expectedKept.empty() &&
-                collator.Compare(lines[expectedKept.back()], lines[i]) == 0) {
-                expectedFolded.push_back(i);
-            } else {
-                expectedKept.push_back(i);
-            }
-        }
-        std::sort(expectedFolded.begin(), expectedFolded.end());
-
+        const auto [expectedKept, expectedFolded] = CollatingEveryComparison(lines, collator);
         std::vector<std::size_t> folded;
         EXPECT_EQ(catalogue::SortKeepFirst(lines, collator, &folded), expectedKept) << locale;
         EXPECT_EQ(folded, expectedFolded) << locale;
         EXPECT_GT(expectedFolded.size(), lines.size() / 3) << "the cases must include equal lines";
+    }
+}
+
+// Short lines of every kind of byte, each alone and before each other: the order of the first
+// level read from the bytes where the collator allows it, from ICU's sort keys otherwise.
+TEST(Collation, SortKeepFirstOfShortLinesAgreesWithCollatingEveryComparison) {
+    std::vector<std::string> lines;
+    for (int a = 0; a < 256; ++a) {
+        lines.emplace_back(1, static_cast<char>(a));
+        for (int b = 1; b < 256; b += 5) {
+            lines.push_back({static_cast<char>(a), static_cast<char>(b)});
+        }
+    }
+    for (const char* locale : {"ru_RU.UTF-8", "uk_UA.UTF-8", "be_BY.UTF-8", "bg_BG.UTF-8",
+                               "sr_RS.UTF-8", "mk_MK.UTF-8"}) {
+        const catalogue::LineCollator collator(locale);
+        const auto [expectedKept, expectedFolded] = CollatingEveryComparison(lines, collator);
+        std::vector<std::size_t> folded;
+        EXPECT_EQ(catalogue::SortKeepFirst(lines, collator, &folded), expectedKept) << locale;
+        EXPECT_EQ(folded, expectedFolded) << locale;
     }
 }
 
