@@ -7,9 +7,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <numeric>
 #include <stdexcept>
 #include <unicode/ucol.h>
+#include <unicode/ucoleitr.h>
 #include <unicode/uiter.h>
+#include <unicode/uset.h>
 
 namespace catalogue {
 namespace {
@@ -51,7 +56,9 @@ constexpr WindowsOrder WindowsOrders[] = {
     {"uk", 0x422, u"&і<ї<<<Ї&щ<ь<<<Ь", false}, // "ї" a letter after "і"; "ь" before "ъ"
     {"be", 0x423, u"", true},
     {"bg", 0x402, u"", false},
-    {"sr", 0xC1A, u"", true},
+    // Latin "lj" and "nj" letters of their own, after "l" and after "n" and "№", as in Serbian's
+    // Latin script ("lJ" and "nJ" are two letters each)
+    {"sr", 0xC1A, u"&l<lj<<<Lj<<<LJ&№<nj<<<Nj<<<NJ", true},
     {"mk", 0x42F, u"&ђ<ѓ<<<Ѓ&ћ<ќ<<<Ќ", true}, // "ѓ" and "ќ" letters after "ђ" and "ћ"
 };
 
@@ -195,6 +202,224 @@ void AppendKey(const UCollator* collator, std::string_view text, const std::u16s
     }
 }
 
+// A UCharIterator over Windows-1251 bytes, decoding each as it is read (every character of the
+// code page is one UTF-16 unit), so that ICU decodes no more of a line than it looks at. Its
+// context is the text and the code page's table.
+struct Text1251 {
+    const unsigned char* bytes;
+    const char16_t* units;
+};
+
+const char16_t* Units1251() {
+    static const std::array<char16_t, 256> units = [] {
+        std::array<char16_t, 256> table{};
+        for (int b = 0; b < 256; ++b) {
+            table[static_cast<std::size_t>(b)] =
+                Utf16From1251(std::string(1, static_cast<char>(b)))[0];
+        }
+        return table;
+    }();
+    return units.data();
+}
+
+UChar32 UnitAt(const UCharIterator* iter, int32_t at) {
+    const auto* text = static_cast<const Text1251*>(iter->context);
+    return text->units[text->bytes[at]];
+}
+
+int32_t IteratorIndex(UCharIterator* iter, UCharIteratorOrigin origin) {
+    switch (origin) {
+    case UITER_ZERO:
+    case UITER_START:
+        return 0;
+    case UITER_CURRENT:
+        return iter->index;
+    case UITER_LIMIT:
+    case UITER_LENGTH:
+        return iter->length;
+    }
+    return 0;
+}
+
+int32_t IteratorMove(UCharIterator* iter, int32_t delta, UCharIteratorOrigin origin) {
+    const int64_t to = static_cast<int64_t>(IteratorIndex(iter, origin)) + delta;
+    iter->index = static_cast<int32_t>(std::clamp<int64_t>(to, 0, iter->length));
+    return iter->index;
+}
+
+UBool IteratorHasNext(UCharIterator* iter) {
+    return iter->index < iter->length;
+}
+
+UBool IteratorHasPrevious(UCharIterator* iter) {
+    return iter->index > 0;
+}
+
+UChar32 IteratorCurrent(UCharIterator* iter) {
+    return iter->index < iter->length ? UnitAt(iter, iter->index) : U_SENTINEL;
+}
+
+UChar32 IteratorNext(UCharIterator* iter) {
+    return iter->index < iter->length ? UnitAt(iter, iter->index++) : U_SENTINEL;
+}
+
+UChar32 IteratorPrevious(UCharIterator* iter) {
+    return iter->index > 0 ? UnitAt(iter, --iter->index) : U_SENTINEL;
+}
+
+uint32_t IteratorGetState(const UCharIterator* iter) {
+    return static_cast<uint32_t>(iter->index);
+}
+
+void IteratorSetState(UCharIterator* iter, uint32_t state, UErrorCode* status) {
+    if (U_FAILURE(*status)) {
+        return;
+    }
+    if (state > static_cast<uint32_t>(iter->length)) {
+        *status = U_INDEX_OUTOFBOUNDS_ERROR;
+    } else {
+        iter->index = static_cast<int32_t>(state);
+    }
+}
+
+// `iter` reads `line` through `text`, which must outlive it.
+void SetIterator1251(UCharIterator& iter, Text1251& text, std::string_view line) {
+    text = {reinterpret_cast<const unsigned char*>(line.data()), Units1251()};
+    iter = UCharIterator{};
+    iter.context = &text;
+    iter.length = static_cast<int32_t>(line.size());
+    iter.start = 0;
+    iter.index = 0;
+    iter.limit = iter.length;
+    iter.getIndex = IteratorIndex;
+    iter.move = IteratorMove;
+    iter.hasNext = IteratorHasNext;
+    iter.hasPrevious = IteratorHasPrevious;
+    iter.current = IteratorCurrent;
+    iter.next = IteratorNext;
+    iter.previous = IteratorPrevious;
+    iter.getState = IteratorGetState;
+    iter.setState = IteratorSetState;
+}
+
+std::uint64_t BigEndianWord(const unsigned char* bytes) {
+    std::uint64_t word = 0;
+    for (int k = 0; k < 8; ++k) {
+        word = word << 8 | bytes[k];
+    }
+    return word;
+}
+
+// <0, 0 or >0 as Windows-1251 `a` (whose UTF-16 is `ua`) sorts before, equal to or after `b`
+// (`ub`): ICU at every level but the last, then the last level.
+int CompareLines(const UCollator* collator, std::string_view a, std::u16string_view ua,
+                 std::string_view b, std::u16string_view ub) {
+    const UCollationResult order =
+        ucol_strcoll(collator, ua.data(), static_cast<int32_t>(ua.size()), ub.data(),
+                     static_cast<int32_t>(ub.size()));
+    if (order != UCOL_EQUAL) {
+        return order;
+    }
+    if (!HasLastLevel(a) && !HasLastLevel(b)) {
+        return 0;
+    }
+    std::string la;
+    std::string lb;
+    AppendLastLevel(a, la);
+    AppendLastLevel(b, lb);
+    return la.compare(lb);
+}
+
+// Each byte's rank at the collator's first level, where it has such ranks (see PrimaryRanks()).
+std::optional<std::array<std::uint8_t, 256>> RanksOf(const UCollator* collator) {
+    const char16_t* units = Units1251();
+    std::vector<bool> inCodePage(0x10000);
+    for (int b = 0; b < 256; ++b) {
+        inCodePage[units[b]] = true;
+    }
+    // Bytes that count as one letter: a contraction (or a letter that weighs by what precedes
+    // it) all of whose characters are in the code page.
+    UErrorCode status = U_ZERO_ERROR;
+    USet* contractions = uset_openEmpty();
+    ucol_getContractionsAndExpansions(collator, contractions, nullptr, true, &status);
+    bool joins = U_FAILURE(status);
+    for (int32_t item = 0; !joins && item < uset_getItemCount(contractions); ++item) {
+        UChar32 start = 0;
+        UChar32 end = 0;
+        std::array<UChar, 32> text{};
+        UErrorCode itemStatus = U_ZERO_ERROR;
+        const int32_t length = uset_getItem(contractions, item, &start, &end, text.data(),
+                                            static_cast<int32_t>(text.size()), &itemStatus);
+        if (length > 0 && U_SUCCESS(itemStatus)) {
+            joins = std::all_of(text.begin(), text.begin() + length,
+                                [&](UChar c) { return inCodePage[c]; });
+        }
+    }
+    uset_close(contractions);
+    if (joins) {
+        return std::nullopt;
+    }
+    // A byte that weighs twice at the first level (an expansion such as "№" as "No" would be).
+    for (int b = 0; b < 256; ++b) {
+        UErrorCode elementStatus = U_ZERO_ERROR;
+        UCollationElements* elements = ucol_openElements(collator, &units[b], 1, &elementStatus);
+        int primaries = 0;
+        for (int32_t element = ucol_next(elements, &elementStatus);
+             U_SUCCESS(elementStatus) && element != UCOL_NULLORDER;
+             element = ucol_next(elements, &elementStatus)) {
+            // the second half of a long weight is no weight of its own
+            const bool continuation = (element & 0xC0) == 0xC0;
+            primaries += !continuation && ucol_primaryOrder(element) != 0 ? 1 : 0;
+        }
+        ucol_closeElements(elements);
+        if (U_FAILURE(elementStatus) || primaries > 1) {
+            return std::nullopt;
+        }
+    }
+    // The bytes in order at the first level alone; equal ones share a rank.
+    UErrorCode cloneStatus = U_ZERO_ERROR;
+    const std::unique_ptr<UCollator, decltype(&ucol_close)> primary(
+        ucol_clone(collator, &cloneStatus), &ucol_close);
+    if (U_FAILURE(cloneStatus)) {
+        return std::nullopt;
+    }
+    ucol_setStrength(primary.get(), UCOL_PRIMARY);
+    const auto order = [&](int a, int b) {
+        return ucol_strcoll(primary.get(), &units[a], 1, &units[b], 1);
+    };
+    std::array<int, 256> bytes{};
+    std::iota(bytes.begin(), bytes.end(), 0);
+    std::sort(bytes.begin(), bytes.end(), [&](int a, int b) { return order(a, b) == UCOL_LESS; });
+    std::array<std::uint8_t, 256> ranks{};
+    int rank = 0;
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+        if (ucol_strcoll(primary.get(), &units[bytes[k]], 1, nullptr, 0) == UCOL_EQUAL) {
+            continue; // weighs nothing at the first level
+        }
+        if (rank == 0 || order(bytes[k - 1], bytes[k]) != UCOL_EQUAL) {
+            ++rank;
+        }
+        if (rank > 255) {
+            return std::nullopt;
+        }
+        ranks[static_cast<std::size_t>(bytes[k])] = static_cast<std::uint8_t>(rank);
+    }
+    return ranks;
+}
+
+// RanksOf() of the collator of a Windows order: the same for every collator of its rules, and
+// found once, as the contractions it asks of ICU take it a while.
+std::optional<std::array<std::uint8_t, 256>> CachedRanks(unsigned lcid, const UCollator* collator) {
+    static std::mutex mutex;
+    static std::map<unsigned, std::optional<std::array<std::uint8_t, 256>>> found;
+    const std::lock_guard<std::mutex> lock(mutex);
+    const auto known = found.find(lcid);
+    if (known != found.end()) {
+        return known->second;
+    }
+    return found.emplace(lcid, RanksOf(collator)).first->second;
+}
+
 } // namespace
 
 void LineCollator::Closer::operator()(UCollator* collator) const {
@@ -208,6 +433,7 @@ LineCollator::LineCollator(std::string_view localeName) : locale_(IcuLocaleId(lo
     if (!collator_) {
         throw std::runtime_error("ICU has no collation data");
     }
+    ranks_ = CachedRanks(lcid_, collator_.get());
 }
 
 LineCollator LineCollator::FromEnvironment() {
@@ -215,18 +441,7 @@ LineCollator LineCollator::FromEnvironment() {
 }
 
 int LineCollator::Compare(std::string_view a, std::string_view b) const {
-    const std::u16string ua = Utf16From1251(a);
-    const std::u16string ub = Utf16From1251(b);
-    const int order = ucol_strcoll(collator_.get(), ua.data(), static_cast<int32_t>(ua.size()),
-                                   ub.data(), static_cast<int32_t>(ub.size()));
-    if (order != 0) {
-        return order;
-    }
-    std::string la;
-    std::string lb;
-    AppendLastLevel(a, la);
-    AppendLastLevel(b, lb);
-    return la.compare(lb);
+    return CompareLines(collator_.get(), a, Utf16From1251(a), b, Utf16From1251(b));
 }
 
 std::string LineCollator::SortKey(std::string_view text) const {
@@ -257,39 +472,75 @@ std::string IcuLocaleId(std::string_view localeName) {
 std::vector<std::size_t> SortKeepFirst(const std::vector<std::string>& lines,
                                        const LineCollator& collator,
                                        std::vector<std::size_t>* folded) {
-    // Sorting on the leading bytes of each line's sort key, computed once, is far cheaper than
-    // collating two texts on every comparison; only lines whose leading bytes tie get their
-    // whole sort keys afterwards. Texts usually differ early, so few lines need that.
+    // Sorting on the first-level weights of each line's first characters, found once, is far
+    // cheaper than collating two texts on every comparison, and texts usually differ early.
+    // The weights are the bytes' ranks where the collator has them (PrimaryRanks()), else the
+    // leading bytes of ICU's sort key, of which ICU reads no more of a line than they take.
+    // Only lines whose leading weights tie are looked at whole afterwards: two of them (most
+    // often one line twice, in another letter case) by one comparison, more by their whole
+    // sort keys.
     constexpr std::size_t PrefixBytes = 16;
     struct Entry {
-        // The first PrefixBytes bytes of ICU's sort key, zero-padded, then the count produced:
-        // a count below PrefixBytes means the whole key is there (a line with a last level
-        // counts as PrefixBytes: its key goes on).
-        std::array<unsigned char, PrefixBytes + 1> prefix;
-        std::uint32_t index;
+        // The first PrefixBytes weights, zero-padded, as two big-endian words.
+        std::uint64_t high;
+        std::uint64_t low;
+        // How many bytes of ICU's sort key there are, then the line's index. Below PrefixBytes
+        // the whole key is there, so the lines that tie are equal (never so with ranks, which
+        // tell nothing of the other levels, nor with a last level: its key goes on).
+        std::uint64_t countAndIndex;
+
+        [[nodiscard]] std::uint64_t Count() const { return countAndIndex >> 32; }
+        [[nodiscard]] std::size_t Index() const { return countAndIndex & 0xFFFFFFFFU; }
+    };
+    const auto samePrefix = [](const Entry& a, const Entry& b) {
+        return a.high == b.high && a.low == b.low && a.Count() == b.Count();
     };
     const UCollator* coll = collator.Get();
 
     std::vector<Entry> entries(lines.size());
-    std::u16string units;
+    const std::array<std::uint8_t, 256>* ranks = collator.PrimaryRanks();
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        units.clear();
-        AppendUtf16From1251(lines[i], units);
+        std::array<unsigned char, PrefixBytes> prefix{};
+        std::uint64_t count = PrefixBytes;
+        if (ranks != nullptr) {
+            std::size_t n = 0;
+            for (const char c : lines[i]) {
+                const std::uint8_t rank = (*ranks)[static_cast<unsigned char>(c)];
+                if (rank != 0) {
+                    prefix[n] = rank;
+                    if (++n == PrefixBytes) {
+                        break;
+                    }
+                }
+            }
+        } else {
+            Text1251 text{};
+            UCharIterator iter;
+            SetIterator1251(iter, text, lines[i]);
+            uint32_t state[2] = {0, 0};
+            UErrorCode err = U_ZERO_ERROR;
+            const int32_t produced = ucol_nextSortKeyPart(coll, &iter, state, prefix.data(),
+                                                          static_cast<int32_t>(PrefixBytes), &err);
+            if (U_SUCCESS(err) && produced < static_cast<int32_t>(PrefixBytes) &&
+                !HasLastLevel(lines[i])) {
+                count = static_cast<std::uint64_t>(produced);
+            }
+        }
         Entry& entry = entries[i];
-        entry.prefix.fill(0);
-        entry.index = static_cast<std::uint32_t>(i);
-        UCharIterator iter;
-        uiter_setString(&iter, units.data(), static_cast<int32_t>(units.size()));
-        uint32_t state[2] = {0, 0};
-        UErrorCode err = U_ZERO_ERROR;
-        const int32_t produced = ucol_nextSortKeyPart(coll, &iter, state, entry.prefix.data(),
-                                                      static_cast<int32_t>(PrefixBytes), &err);
-        entry.prefix[PrefixBytes] = static_cast<unsigned char>(
-            U_SUCCESS(err) && !HasLastLevel(lines[i]) ? produced : PrefixBytes);
+        entry.high = BigEndianWord(prefix.data());
+        entry.low = BigEndianWord(prefix.data() + 8);
+        entry.countAndIndex = count << 32 | std::uint64_t{i};
     }
 
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return std::memcmp(a.prefix.data(), b.prefix.data(), a.prefix.size()) < 0;
+    // The index last: equal prefixes stay in reading order.
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.high != b.high) {
+            return a.high < b.high;
+        }
+        if (a.low != b.low) {
+            return a.low < b.low;
+        }
+        return a.countAndIndex < b.countAndIndex;
     });
 
     if (folded != nullptr) {
@@ -297,30 +548,55 @@ std::vector<std::size_t> SortKeepFirst(const std::vector<std::string>& lines,
     }
     std::vector<std::size_t> kept;
     kept.reserve(entries.size());
+    std::u16string units;
+    std::u16string other;
     std::string keys;
     std::vector<std::pair<std::size_t, std::size_t>> group; // key offset, line index
+    const auto fold = [&](std::size_t index) {
+        if (folded != nullptr) {
+            folded->push_back(index);
+        }
+    };
     for (std::size_t first = 0; first < entries.size();) {
         std::size_t last = first + 1;
-        while (last < entries.size() && entries[last].prefix == entries[first].prefix) {
+        while (last < entries.size() && samePrefix(entries[last], entries[first])) {
             ++last;
         }
-        if (entries[first].prefix[PrefixBytes] < PrefixBytes) {
+        if (entries[first].Count() < PrefixBytes) {
             // whole keys equal: one line, the first read
-            kept.push_back(entries[first].index);
-            for (std::size_t k = first + 1; k < last && folded != nullptr; ++k) {
-                folded->push_back(entries[k].index);
+            kept.push_back(entries[first].Index());
+            for (std::size_t k = first + 1; k < last; ++k) {
+                fold(entries[k].Index());
             }
         } else if (last - first == 1) {
-            kept.push_back(entries[first].index);
+            kept.push_back(entries[first].Index());
+        } else if (last - first == 2) {
+            // one comparison orders or folds two lines; the same bytes need none
+            const std::size_t a = entries[first].Index();
+            const std::size_t b = entries[first + 1].Index();
+            int order = 0;
+            if (lines[a] != lines[b]) {
+                units.clear();
+                AppendUtf16From1251(lines[a], units);
+                other.clear();
+                AppendUtf16From1251(lines[b], other);
+                order = CompareLines(coll, lines[a], units, lines[b], other);
+            }
+            kept.push_back(order <= 0 ? a : b);
+            if (order == 0) {
+                fold(b);
+            } else {
+                kept.push_back(order < 0 ? b : a);
+            }
         } else {
-            // Leading bytes tie: order and fold these lines by their whole sort keys.
+            // More lines tie: order and fold them by their whole sort keys, in reading order.
             keys.clear();
             group.clear();
             for (std::size_t k = first; k < last; ++k) {
-                const std::string& line = lines[entries[k].index];
+                const std::string& line = lines[entries[k].Index()];
                 units.clear();
                 AppendUtf16From1251(line, units);
-                group.emplace_back(keys.size(), entries[k].index);
+                group.emplace_back(keys.size(), entries[k].Index());
                 AppendKey(coll, line, units, keys);
             }
             const auto key = [&keys](const std::pair<std::size_t, std::size_t>& member) {
@@ -332,9 +608,7 @@ std::vector<std::size_t> SortKeepFirst(const std::vector<std::string>& lines,
             kept.push_back(group.front().second);
             for (std::size_t k = 1; k < group.size(); ++k) {
                 if (std::strcmp(key(group[k - 1]), key(group[k])) == 0) {
-                    if (folded != nullptr) {
-                        folded->push_back(group[k].second);
-                    }
+                    fold(group[k].second);
                 } else {
                     kept.push_back(group[k].second);
                 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,12 +41,20 @@ class LineCollator {
     [[nodiscard]] std::string SortKey(std::string_view text) const;
     // The ICU collator of every level but the last: texts it finds different compare as it says.
     [[nodiscard]] const UCollator* Get() const { return collator_.get(); }
+    // Each byte's rank at ICU's first level (0 for a byte that weighs nothing there), such that
+    // that level of any text is the sequence of its bytes' ranks, the zeros left out; null where
+    // no such ranks exist: a byte that weighs twice there, or bytes that count as one letter
+    // (Serbian "lj").
+    [[nodiscard]] const std::array<std::uint8_t, 256>* PrimaryRanks() const {
+        return ranks_ ? &*ranks_ : nullptr;
+    }
 
   private:
     struct Closer {
         void operator()(UCollator* collator) const;
     };
     std::unique_ptr<UCollator, Closer> collator_;
+    std::optional<std::array<std::uint8_t, 256>> ranks_;
     std::string locale_;
     unsigned lcid_ = 0;
 };

@@ -111,6 +111,12 @@ TEST(Collation, OrdersByLocaleIgnoringCase) {
         {"be_BY.UTF-8", "йа", "ия", -1},
         {"sr_RS.UTF-8@latin", "йа", "ия", -1},
         {"mk_MK.UTF-8", "йа", "ия", -1},
+        // Serbian Latin "lj" and "nj" are letters after "l" and "n"; "lJ" is two letters
+        {"sr_RS.UTF-8", "lka", "lja", -1},
+        {"sr_RS.UTF-8", "lja", "LJA", 0},
+        {"sr_RS.UTF-8", "lJa", "lka", -1},
+        {"sr_RS.UTF-8", "nz", "Nj", -1},
+        {"ru_RU.UTF-8", "lja", "lka", -1},
         // Windows' settings whatever a locale's rules bring: accents weigh from the start of the
         // line (Canadian French weighs them from the end), Latin before Cyrillic, digits one by one
         {"fr_CA.UTF-8", "её", "ёе", -1},
@@ -175,8 +181,32 @@ TEST(Collation, SortKeepsTheFirstOfEqualLines) {
     EXPECT_EQ(folded, (std::vector<std::size_t>{1, 4, 5, 7}));
 }
 
-// Lines with long common beginnings, in both cases and both alphabets, against the plain way:
-// a stable sort that collates on every comparison, then the first of each run of equal lines.
+// The plain way to sort and fold: a stable sort that collates on every comparison, then the
+// first of each run of equal lines. Returns the kept lines and the folded ones, as SortKeepFirst.
+std::pair<std::vector<std::size_t>, std::vector<std::size_t>>
+CollatingEveryComparison(const std::vector<std::string>& lines,
+                         const catalogue::LineCollator& collator) {
+    std::vector<std::size_t> order(lines.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return collator.Compare(lines[a], lines[b]) < 0;
+    });
+    std::vector<std::size_t> folded;
+    std::vector<std::size_t> kept;
+    for (const std::size_t i : order) {
+        if (!kept.empty() && collator.Compare(lines[kept.back()], lines[i]) == 0) {
+            folded.push_back(i);
+        } else {
+            kept.push_back(i);
+        }
+    }
+    std::sort(folded.begin(), folded.end());
+    return {kept, folded};
+}
+
+// Lines with long common beginnings, in both cases and both alphabets, against the plain way.
 TEST(Collation, SortKeepFirstAgreesWithCollatingEveryComparison) {
     const char* const heads[] = {"6@Microsoft Office ",
                                  "6@MICROSOFT OFFICE ",
@@ -198,31 +228,65 @@ TEST(Collation, SortKeepFirstAgreesWithCollatingEveryComparison) {
             }
         }
     }
-    for (const char* locale : {"C", "ru_RU.UTF-8"}) {
+    for (const char* locale : {"C", "ru_RU.UTF-8", "uk_UA.UTF-8", "sr_RS.UTF-8"}) {
         const catalogue::LineCollator collator(locale);
-        std::vector<std::size_t> expected(lines.size());
-        for (std::size_t i = 0; i < expected.size(); ++i) {
-            expected[i] = i;
-        }
-        std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) {
-            return collator.Compare(lines[a], lines[b]) < 0;
-        });
-        std::vector<std::size_t> expectedFolded;
-        std::vector<std::size_t> expectedKept;
-        for (const std::size_t i : expected) {
-            if (!expectedKept.empty() &&
-                collator.Compare(lines[expectedKept.back()], lines[i]) == 0) {
-                expectedFolded.push_back(i);
-            } else {
-                expectedKept.push_back(i);
-            }
-        }
-        std::sort(expectedFolded.begin(), expectedFolded.end());
-
+        const auto [expectedKept, expectedFolded] = CollatingEveryComparison(lines, collator);
         std::vector<std::size_t> folded;
         EXPECT_EQ(catalogue::SortKeepFirst(lines, collator, &folded), expectedKept) << locale;
         EXPECT_EQ(folded, expectedFolded) << locale;
         EXPECT_GT(expectedFolded.size(), lines.size() / 3) << "the cases must include equal lines";
+    }
+}
+
+// Short lines of every kind of byte, each alone and before each other: the order of the first
+// level read from the bytes where the collator allows it, from ICU's sort keys otherwise.
+TEST(Collation, SortKeepFirstOfShortLinesAgreesWithCollatingEveryComparison) {
+    std::vector<std::string> lines;
+    for (int a = 0; a < 256; ++a) {
+        lines.emplace_back(1, static_cast<char>(a));
+        for (int b = 1; b < 256; b += 5) {
+            lines.push_back({static_cast<char>(a), static_cast<char>(b)});
+        }
+    }
+    for (const char* locale : {"ru_RU.UTF-8", "uk_UA.UTF-8", "be_BY.UTF-8", "bg_BG.UTF-8",
+                               "sr_RS.UTF-8", "mk_MK.UTF-8"}) {
+        const catalogue::LineCollator collator(locale);
+        const auto [expectedKept, expectedFolded] = CollatingEveryComparison(lines, collator);
+        std::vector<std::size_t> folded;
+        EXPECT_EQ(catalogue::SortKeepFirst(lines, collator, &folded), expectedKept) << locale;
+        EXPECT_EQ(folded, expectedFolded) << locale;
+    }
+}
+
+// Two lines whose leading bytes tie, in either reading order: the pair that the sort settles by
+// one comparison, whether they are equal (the same bytes too), in order or the other way round.
+TEST(Collation, SortKeepFirstOrdersTwoLinesThatTieAsCollatingDoes) {
+    const char* const tails[] = {"Word@w@d",  "WORD@W@D",  "word@w@d", "Word@w@d@extra",
+                                 "Wo-rd@w@d", "Word-@w@d", "Word'",    "Ёж",
+                                 "ёж",        "Еж",        "Е-ж",      "Excel",
+                                 ""};
+    for (const char* locale : {"ru_RU.UTF-8", "sr_RS.UTF-8"}) {
+        const catalogue::LineCollator collator(locale);
+        for (const char* secondHead : {"6@Программа для ", "6@ПРОГРАММА ДЛЯ "}) {
+            for (const char* first : tails) {
+                for (const char* second : tails) {
+                    const std::vector<std::string> lines = {
+                        Cp(std::string("6@Программа для ") + first),
+                        Cp(std::string(secondHead) + second)};
+                    const int order = collator.Compare(lines[0], lines[1]);
+                    const std::vector<std::size_t> kept = order < 0 ? std::vector<std::size_t>{0, 1}
+                                                          : order == 0
+                                                              ? std::vector<std::size_t>{0}
+                                                              : std::vector<std::size_t>{1, 0};
+                    std::vector<std::size_t> folded;
+                    EXPECT_EQ(catalogue::SortKeepFirst(lines, collator, &folded), kept)
+                        << locale << ": " << first << " against " << secondHead << second;
+                    EXPECT_EQ(folded,
+                              order == 0 ? std::vector<std::size_t>{1} : std::vector<std::size_t>{})
+                        << locale << ": " << first << " against " << secondHead << second;
+                }
+            }
+        }
     }
 }
 

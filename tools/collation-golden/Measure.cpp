@@ -2,7 +2,8 @@
 //
 //   collation-measure corpus FILE [COUNT [SEED [KIND]]]
 //       writes COUNT (5000) generated catalogue lines, Windows-1251, one a line, from the random
-//       seed SEED; KIND "names" (the default) or "aimed"
+//       seed SEED; KIND "names" (the default) or "aimed"; or, KIND "two-bytes" or "three-bytes"
+//       (COUNT and SEED aside), every line of two bytes, or of three of the delicate bytes
 //   collation-measure compare FILE RANKS [LOCALE]
 //       reads the corpus and, per line, the rank that collation-oracle gave it, and prints how
 //       often the collator for LOCALE (ru_RU.UTF-8 unless given) disagrees
@@ -112,11 +113,12 @@ class Generator {
     }
 
     // Letters that Windows tells apart only by their accents (in some locale), the letters that
-    // some locale moves, and "l" that ICU would join with a following "·".
+    // some locale moves, "l" that ICU would join with a following "·", and "j" and "n" that
+    // Serbian joins with "l" and "n" before them.
     static constexpr const char* AccentGroups[][4] = {
         {"е", "ё", "Е", "Ё"}, {"и", "й", "И", "Й"}, {"і", "ї", "І", "Ї"}, {"у", "ў", "У", "Ў"},
         {"г", "ѓ", "ґ", "Г"}, {"к", "ќ", "К", "Ќ"}, {"ь", "ъ", "щ", "Ь"}, {"l", "L", "l", "L"},
-        {"a", "A", "a", "A"}, {"т", "ћ", "ђ", "д"}};
+        {"a", "A", "a", "A"}, {"т", "ћ", "ђ", "д"}, {"j", "J", "n", "N"}};
     // What may stand between them: the last-level characters, the soft hyphen, the middle dot
     // and, as a control, the space and nothing.
     static constexpr const char* Between[] = {"-",    "'",    "\x96", "\x97", "\x01", "\x1F",
@@ -135,8 +137,12 @@ class Generator {
         return field;
     }
 
-    // An earlier aimed line with one accent, one separator or one field changed.
+    // An earlier aimed line with one accent, one separator or one field changed. Characters taken
+    // out again and again may leave nothing, which gets a field anew.
     Text Retouched(Text line) {
+        if (line.empty()) {
+            return "1@" + AimedField();
+        }
         const std::size_t at = Below(line.size());
         switch (Below(4)) {
         case 0:
@@ -187,7 +193,8 @@ class Generator {
             "Mobile",    "Nokia",  "Siemens",   "Sony",    "Ericsson", "Motorola", "Samsung",
             "Symbian",   "Midi",   "Beethoven", "Mozart",  "Bach",     "Chopin",   "Vivaldi",
             "ICQ",       "Jimm",   "Mail",      "e-mail",  "co-op",    "No",       "TM",
-            "iPod",      "mp3",    "MP4",       "x64",     "3D",       "2D",       "Tm"};
+            "iPod",      "mp3",    "MP4",       "x64",     "3D",       "2D",       "Tm",
+            "Ljubljana", "Konjic", "Ninja",     "LJ",      "Nj",       "lJ"};
         const int roll = Percent();
         const char* word = roll < 45   ? Pick(Russian)
                            : roll < 57 ? Pick(Ukrainian)
@@ -399,6 +406,46 @@ class Generator {
     std::mt19937 rng_;
 };
 
+// Every byte a line can hold: all but the line ends.
+std::vector<char> LineBytes() {
+    std::vector<char> bytes;
+    for (int b = 0; b < 256; ++b) {
+        if (b != '\n' && b != '\r') {
+            bytes.push_back(static_cast<char>(b));
+        }
+    }
+    return bytes;
+}
+
+// The bytes whose order is most delicate: letters that some locale moves, joins or tells apart
+// only by an accent, the last level's characters, the ignored ones, spaces, "·" and its
+// neighbours, the field separator, digits, "№", "™" and the letters they stand after.
+std::vector<char> DelicateBytes() {
+    const Text letters = catalogue::To1251FromUtf8("alLjJnNeEoTMёЁеийіїуўгѓґкќьъщ");
+    std::vector<char> bytes(letters.begin(), letters.end());
+    for (const char c : std::string_view("-'\x96\x97\x01\x1F\x7F\xAD \xA0\t\xB7.\x85@12\xB9\x99")) {
+        bytes.push_back(c);
+    }
+    bytes.push_back('\0');
+    return bytes;
+}
+
+// Every line of `length` bytes out of `bytes`.
+std::vector<Text> EveryLineOf(const std::vector<char>& bytes, std::size_t length) {
+    std::vector<Text> lines{Text()};
+    for (std::size_t k = 0; k < length; ++k) {
+        std::vector<Text> longer;
+        longer.reserve(lines.size() * bytes.size());
+        for (const Text& line : lines) {
+            for (const char c : bytes) {
+                longer.push_back(line + c);
+            }
+        }
+        lines = std::move(longer);
+    }
+    return lines;
+}
+
 std::vector<Text> ReadLines(const char* path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -427,11 +474,39 @@ std::string Shown(const Text& text) {
     return out;
 }
 
+double Percent(std::size_t part, std::size_t whole) {
+    return whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole);
+}
+
+bool HasMiddleDotAfterL(const Text& line) {
+    for (std::size_t at = line.find('\xB7'); at != Text::npos; at = line.find('\xB7', at + 1)) {
+        if (at > 0 && (line[at - 1] == 'l' || line[at - 1] == 'L')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The hyphen, the apostrophe, the en and em dash and the control bytes other than the tab and
+// the line ends (which weigh as spaces).
+bool HasLastLevelCharacter(const Text& line) {
+    return std::any_of(line.begin(), line.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return (b >= 0x01 && b < 0x20 && b != '\t' && b != '\n' && b != '\v' && b != '\f' &&
+                b != '\r') ||
+               b == 0x7F || b == '\'' || b == '-' || b == 0x96 || b == 0x97;
+    });
+}
+
 int Compare(const char* corpusPath, const char* ranksPath, const char* locale) {
     const std::vector<Text> lines = ReadLines(corpusPath);
     std::vector<long> windows;
     for (const Text& rank : ReadLines(ranksPath)) {
         windows.push_back(std::atol(rank.c_str()));
+    }
+    if (lines.empty()) {
+        std::cerr << "collation-measure: " << corpusPath << " has no line\n";
+        return 1;
     }
     if (windows.size() != lines.size()) {
         std::cerr << "collation-measure: " << lines.size() << " lines but " << windows.size()
@@ -483,8 +558,21 @@ int Compare(const char* corpusPath, const char* ranksPath, const char* locale) {
         }
     }
 
+    // The two kinds of line whose order rests on what Windows does and ICU alone does not: "l·"
+    // (a letter and a symbol, no Catalan letter) and the last level's characters (weighed after
+    // every accent of the line). A pair is of a kind when either of its lines is.
+    std::vector<bool> hasDot(lines.size());
+    std::vector<bool> hasLast(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        hasDot[i] = HasMiddleDotAfterL(lines[i]);
+        hasLast[i] = HasLastLevelCharacter(lines[i]);
+    }
     std::size_t pairs = 0;
     std::size_t inverted = 0;
+    std::size_t dotPairs = 0;
+    std::size_t dotInverted = 0;
+    std::size_t lastPairs = 0;
+    std::size_t lastInverted = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         for (std::size_t j = i + 1; j < lines.size(); ++j) {
             const long w = windows[i] - windows[j];
@@ -493,8 +581,14 @@ int Compare(const char* corpusPath, const char* ranksPath, const char* locale) {
                 continue;
             }
             ++pairs;
+            const bool dot = hasDot[i] || hasDot[j];
+            const bool last = hasLast[i] || hasLast[j];
+            dotPairs += dot ? 1 : 0;
+            lastPairs += last ? 1 : 0;
             if ((w < 0) != (o < 0)) {
                 ++inverted;
+                dotInverted += dot ? 1 : 0;
+                lastInverted += last ? 1 : 0;
                 if (examples++ < 40) {
                     const bool windowsFirst = w < 0;
                     std::cout << "inverted: Windows puts " << Shown(lines[windowsFirst ? i : j])
@@ -511,8 +605,12 @@ int Compare(const char* corpusPath, const char* ranksPath, const char* locale) {
     std::printf("lines folded here that Windows keeps: %zu\n", foldedKeptByWindows);
     std::printf("lines kept here that Windows folds: %zu\n", keptFoldedByWindows);
     std::printf("pairs inverted: %zu of %zu (%.5f %%)\n", inverted, pairs,
-                pairs == 0 ? 0.0
-                           : 100.0 * static_cast<double>(inverted) / static_cast<double>(pairs));
+                Percent(inverted, pairs));
+    std::printf("pairs with l· or L· inverted: %zu of %zu (%.5f %%)\n", dotInverted, dotPairs,
+                Percent(dotInverted, dotPairs));
+    std::printf("pairs with a hyphen, apostrophe, dash or control byte inverted: %zu of %zu "
+                "(%.5f %%)\n",
+                lastInverted, lastPairs, Percent(lastInverted, lastPairs));
     return foldedKeptByWindows == 0 && keptFoldedByWindows == 0 ? 0 : 1;
 }
 
@@ -521,10 +619,11 @@ int Compare(const char* corpusPath, const char* ranksPath, const char* locale) {
 int main(int argc, char** argv) {
     constexpr std::string_view name = "collation-measure";
     constexpr std::string_view usage =
-        "Usage: collation-measure corpus FILE [COUNT [SEED [names|aimed]]]\n"
+        "Usage: collation-measure corpus FILE [COUNT [SEED [names|aimed|two-bytes|three-bytes]]]\n"
         "       collation-measure compare FILE RANKS [LOCALE]\n"
         "corpus writes COUNT (5000) generated catalogue lines, Windows-1251, into FILE: names as\n"
-        "collections have them, or lines aimed at hyphens, dashes and accents; compare sorts and\n"
+        "collections have them, or lines aimed at hyphens, dashes and accents; or every line of\n"
+        "two bytes, or of three of the bytes whose order is most delicate. compare sorts and\n"
         "folds FILE's lines with the browser's collator for LOCALE (ru_RU.UTF-8) and measures the\n"
         "order against RANKS, the ranks Windows gave them (collation-oracle).\n"
         "\n"
@@ -547,13 +646,21 @@ int main(int argc, char** argv) {
                               ? static_cast<unsigned>(std::strtoul(args[3].c_str(), nullptr, 10))
                               : 20240611u;
         const std::string kind = args.size() == 5 ? args[4] : "names";
-        if (kind != "names" && kind != "aimed") {
-            return toolcli::BadUsage(name, "KIND is names or aimed");
-        }
+        std::vector<Text> lines;
         Generator generator(seed);
+        if (kind == "names") {
+            lines = generator.Lines(count);
+        } else if (kind == "aimed") {
+            lines = generator.AimedLines(count);
+        } else if (kind == "two-bytes") {
+            lines = EveryLineOf(LineBytes(), 2);
+        } else if (kind == "three-bytes") {
+            lines = EveryLineOf(DelicateBytes(), 3);
+        } else {
+            return toolcli::BadUsage(name, "KIND is names, aimed, two-bytes or three-bytes");
+        }
         std::ofstream out(args[1], std::ios::binary);
-        for (const Text& text :
-             kind == "aimed" ? generator.AimedLines(count) : generator.Lines(count)) {
+        for (const Text& text : lines) {
             out << text << '\n';
         }
         return out ? 0 : 1;

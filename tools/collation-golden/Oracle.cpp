@@ -234,6 +234,14 @@ void WriteGolden() {
               WithCaseVariants({"ѓавол", "гавол", "ќерка", "керка", "ѕвезда", "звезда", "ѕид",
                                 "ѓердан", "гердан", "ќеј", "кеј", "љубов", "њива", "џамија",
                                 "дамија", "јаже", "ѓ", "ќ"}));
+    // Serbian joins Latin "lj" and "nj" (in any case but "lJ" and "nJ") into letters of their own.
+    WriteList("Latin lj and nj",
+              {"lj",     "Lj",   "LJ",      "lJ",     "l",     "lz",    "lzz",       "lja",
+               "lka",    "ljz",  "lza",     "lJa",    "ll",    "m",     "nj",        "Nj",
+               "NJ",     "nJ",   "n",       "nz",     "nja",   "nka",   "№",         "№1",
+               "o",      "l'j",  "l-j",     "l\xADj", "lj-",   "l j",   "lj·",       "l·j",
+               "dz",     "Dz",   "DZ",      "dza",    "dy",    "e",     "Ljubljana", "LJUBLJANA",
+               "Konjic", "konj", "Kon-jic", "ninja",  "Ninja", "NINJA", "nJa"});
     WriteList("every letter of the code page before each vowel", [] {
         std::vector<Text> out;
         for (int b = 0xC0; b <= 0xFF; ++b) {
