@@ -131,7 +131,9 @@ TForm1::TForm1(std::shared_ptr<medium::Medium> medium, QWidget* parent)
                   [&window](QImage image) { window = std::move(image); });
     artwork.Start([ratio](const platform::CancelFlag&) { return Art("panel", ratio); },
                   [&panel](QImage image) { panel = std::move(image); });
-    motion_ = new platform::Motion(this);
+    // GNOME's animation setting is read at the captions' first tick, before they can first blink:
+    // the start-up, up to its first frame and first preview, does without GIO.
+    motion_ = new platform::Motion(this, platform::Motion::GnomeRead::Later);
     CreateControls();
     ApplySkin();
     Connect();
@@ -534,6 +536,7 @@ void TForm1::SetTabColors(const QColor& color) {
 }
 
 void TForm1::Timer1Timer() {
+    motion_->FollowDesktop();
     if (!motion_->Wanted()) {
         StopBlinking();
         return;

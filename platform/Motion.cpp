@@ -73,8 +73,11 @@ struct Motion::Gnome {
     }
 };
 
-Motion::Motion(QObject* parent)
-    : QObject(parent), gnome_(std::make_unique<Gnome>(this)), kdeInstant_(KdeAnimationsInstant()) {
+Motion::Motion(QObject* parent, GnomeRead gnome)
+    : QObject(parent), kdeInstant_(KdeAnimationsInstant()) {
+    if (gnome == GnomeRead::Now) {
+        gnome_ = std::make_unique<Gnome>(this);
+    }
     QAccessible::installActivationObserver(this);
 }
 
@@ -83,7 +86,18 @@ Motion::~Motion() {
 }
 
 bool Motion::Wanted() const {
-    return !QAccessible::isActive() && !gnome_->Off() && !kdeInstant_;
+    return !QAccessible::isActive() && !(gnome_ && gnome_->Off()) && !kdeInstant_;
+}
+
+void Motion::FollowDesktop() {
+    if (gnome_) {
+        return;
+    }
+    const bool before = Wanted();
+    gnome_ = std::make_unique<Gnome>(this);
+    if (Wanted() != before) {
+        emit Changed();
+    }
 }
 
 void Motion::accessibilityActiveChanged(bool /*active*/) {

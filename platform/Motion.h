@@ -12,16 +12,25 @@ namespace platform {
 // no animations: GNOME's "enable-animations" off (org.gnome.desktop.interface), KDE's animation
 // speed at instant (AnimationDurationFactor 0 in kdeglobals).
 //
-// The desktop's settings are read when it is made, on the thread that makes it, before the first
-// frame (they lie in the user's configuration, not on the collection's medium); GNOME's is
-// followed while the program runs, as is assistive technology coming and going.
+// The desktop's settings are read on the thread that makes it (they lie in the user's
+// configuration, not on the collection's medium); GNOME's is followed while the program runs, as
+// is assistive technology coming and going.
 class Motion : public QObject, private QAccessible::ActivationObserver {
     Q_OBJECT
   public:
-    explicit Motion(QObject* parent = nullptr);
+    // When GNOME's setting is first read: as the object is made, or at FollowDesktop(). For it GIO
+    // loads its modules and schemas and connects to the desktop's settings service: milliseconds
+    // and about 2 MB that a window's start-up can do without.
+    enum class GnomeRead { Now, Later };
+
+    explicit Motion(QObject* parent = nullptr, GnomeRead gnome = GnomeRead::Now);
     ~Motion() override;
 
+    // Until GNOME's setting is read, it is taken to let things move, as GNOME's default does.
     [[nodiscard]] bool Wanted() const;
+    // Reads GNOME's setting, unless it has been read, and follows it from then on; Changed() if
+    // that changes Wanted().
+    void FollowDesktop();
 
   signals:
     // Wanted() may have changed.

@@ -1,4 +1,4 @@
-#include "ResidentMemory.h"
+#include "FirstFrameNotes.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <QWidget>
 
-// The floor for start-up: a bare frameless 800 x 600 window with one label that quits at its
-// first paint.
+// The floor for start-up: a bare frameless 800 x 600 window with one label that quits once its
+// first frame is painted.
 namespace {
 class Window : public QWidget {
   public:
@@ -21,7 +21,10 @@ class Window : public QWidget {
         if (!quitting_) {
             quitting_ = true;
             NoteResidentMemory();
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            QTimer::singleShot(0, qApp, [] {
+                NoteFrameDrawn();
+                QCoreApplication::quit();
+            });
         }
     }
 

@@ -2,8 +2,8 @@
 #include "Assets.h"
 #include "BrowsingSession.h"
 #include "CollectionCheck.h"
+#include "FirstFrameNotes.h"
 #include "Picture.h"
-#include "ResidentMemory.h"
 #include "Unit1Tulix.h"
 #include "Unit2Tulix.h"
 
@@ -31,7 +31,10 @@ class FirstFrame : public QObject {
         if (!untilPreview_ || previewDone) {
             quitting_ = true;
             NoteResidentMemory();
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            QTimer::singleShot(0, qApp, [] {
+                NoteFrameDrawn();
+                QCoreApplication::quit();
+            });
         }
         return false;
     }

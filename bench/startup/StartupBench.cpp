@@ -3,6 +3,7 @@
 #include "Reporter.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,7 +11,9 @@
 #include <vector>
 
 // Start-up to the first painted frame, as whole processes on the X server in DISPLAY (run it
-// under xvfb-run), beside a bare Qt window that quits at its first paint.
+// under xvfb-run), beside a bare Qt window that quits at its first paint. A program's start-up
+// runs from its start until the painting of that frame is done, as the program notes it: what it
+// does after the frame, and its exit, are left out (the time to exit is printed beside).
 //
 // The programs start in turn (bare window, browser, browser until its first preview), and the
 // ratios are the medians of each turn's own ratios: the machine is shared, and its load swings
@@ -25,12 +28,40 @@ using bench::RunProcess;
 // The resident memory each program notes at its first frame, in kB.
 const std::string BareRss = "/tmp/cb-startup-bare-rss." + std::to_string(getpid());
 const std::string BrowserRss = "/tmp/cb-startup-browser-rss." + std::to_string(getpid());
+// The time each program notes its first frame drawn at.
+const std::string FrameTime = "/tmp/cb-startup-frame." + std::to_string(getpid());
 
 struct Turn {
+    // From each program's start to its first frame drawn, in ms.
     double bare = 0;
     double browser = 0;
     double preview = 0; // the browser until its first preview (a 4000 x 3000 photograph) is drawn
+    // From start to exit.
+    double bareExit = 0;
+    double browserExit = 0;
 };
+
+double SteadyMs() {
+    return std::chrono::duration<double, std::milli>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Runs `program` in the sample collection: its time to the first frame drawn, or a negative value
+// when it failed or noted no frame; `exitMs` the time to its exit.
+double RunToFirstFrame(const char* program, double& exitMs) {
+    std::remove(FrameTime.c_str());
+    const double started = SteadyMs();
+    exitMs = RunProcess(program, SAMPLE_COLLECTION);
+    double drawn = 0;
+    std::FILE* in = std::fopen(FrameTime.c_str(), "r");
+    const bool noted = in != nullptr && std::fscanf(in, "%lf", &drawn) == 1;
+    if (in != nullptr) {
+        std::fclose(in);
+    }
+    std::remove(FrameTime.c_str());
+    return exitMs > 0 && noted ? drawn - started : -1;
+}
 
 // Every turn of every repetition, for the ratios printed at the end.
 std::vector<Turn>& Turns() {
@@ -39,14 +70,16 @@ std::vector<Turn>& Turns() {
 }
 
 bool RunTurn(Turn& turn) {
+    setenv("CB_STARTUP_FRAME", FrameTime.c_str(), 1);
     setenv("CB_STARTUP_RSS", BareRss.c_str(), 1);
     unsetenv("CB_STARTUP_UNTIL");
-    turn.bare = RunProcess(BARE_WINDOW, SAMPLE_COLLECTION);
+    turn.bare = RunToFirstFrame(BARE_WINDOW, turn.bareExit);
     setenv("CB_STARTUP_RSS", BrowserRss.c_str(), 1);
-    turn.browser = RunProcess(BROWSER_FIRST_FRAME, SAMPLE_COLLECTION);
+    turn.browser = RunToFirstFrame(BROWSER_FIRST_FRAME, turn.browserExit);
     unsetenv("CB_STARTUP_RSS");
     setenv("CB_STARTUP_UNTIL", "preview", 1);
-    turn.preview = RunProcess(BROWSER_FIRST_FRAME, SAMPLE_COLLECTION);
+    double previewExit = 0;
+    turn.preview = RunToFirstFrame(BROWSER_FIRST_FRAME, previewExit);
     return turn.bare > 0 && turn.browser > 0 && turn.preview > 0;
 }
 
@@ -96,12 +129,16 @@ int main(int argc, char** argv) {
 
     const std::vector<Turn>& turns = Turns();
     if (!turns.empty()) {
-        std::printf("%zu turns; medians: bare window %.1f ms, browser %.1f ms\n", turns.size(),
-                    MedianOf(turns, &Turn::bare), MedianOf(turns, &Turn::browser));
+        std::printf("%zu turns; medians to the first frame: bare window %.1f ms, browser %.1f ms"
+                    " (to exit: %.1f ms, %.1f ms)\n",
+                    turns.size(), MedianOf(turns, &Turn::bare), MedianOf(turns, &Turn::browser),
+                    MedianOf(turns, &Turn::bareExit), MedianOf(turns, &Turn::browserExit));
         std::printf("start-up ratio browser / bare window: %.2f (target at most 1.15)\n",
                     MedianOf(turns, [](const Turn& t) { return t.browser / t.bare; }));
         std::printf("first preview drawn, ratio to the bare window: %.2f\n",
                     MedianOf(turns, [](const Turn& t) { return t.preview / t.bare; }));
+        std::printf("start to exit, ratio browser / bare window: %.2f\n",
+                    MedianOf(turns, [](const Turn& t) { return t.browserExit / t.bareExit; }));
     }
     const double bareKb = MedianKb(BareRss);
     const double browserKb = MedianKb(BrowserRss);

@@ -27,6 +27,8 @@ class MotionTest : public QObject {
     void desktopSettings_data();
     void desktopSettings();
     void gnomeSettingFollowedWhileRunning();
+    void gnomeSettingReadLater_data();
+    void gnomeSettingReadLater();
 
   private:
     void WriteGnome(const QString& enableAnimations);
@@ -109,6 +111,37 @@ void MotionTest::gnomeSettingFollowedWhileRunning() {
     WriteGnome(QStringLiteral("false"));
     QVERIFY(changed.wait(5000));
     QVERIFY(!motion.Wanted());
+}
+
+void MotionTest::gnomeSettingReadLater_data() {
+    QTest::addColumn<QString>("gnome"); // enable-animations, empty: not set
+    QTest::addColumn<bool>("wanted");
+    QTest::newRow("GNOME animations on") << "true" << true;
+    QTest::newRow("GNOME animations off") << "false" << false;
+    QTest::newRow("not set") << "" << true;
+}
+
+// A window reads GNOME's setting only once its start-up is over: until then motion is wanted, and
+// reading it tells the window once if that no longer holds; from then on it is followed.
+void MotionTest::gnomeSettingReadLater() {
+    QFETCH(QString, gnome);
+    QFETCH(bool, wanted);
+    WriteGnome(gnome);
+    // GIO has seen the file once a motion that reads at once answers by it.
+    QTRY_COMPARE_WITH_TIMEOUT(platform::Motion().Wanted(), wanted, 5000);
+
+    platform::Motion motion(nullptr, platform::Motion::GnomeRead::Later);
+    QSignalSpy changed(&motion, &platform::Motion::Changed);
+    QVERIFY(motion.Wanted());
+    motion.FollowDesktop();
+    QCOMPARE(motion.Wanted(), wanted);
+    QCOMPARE(changed.count(), wanted ? 0 : 1);
+    motion.FollowDesktop(); // read once
+    QCOMPARE(changed.count(), wanted ? 0 : 1);
+
+    WriteGnome(wanted ? QStringLiteral("false") : QStringLiteral("true"));
+    QVERIFY(changed.wait(5000));
+    QCOMPARE(motion.Wanted(), !wanted);
 }
 
 int RunMotionTests(int argc, char** argv) {
