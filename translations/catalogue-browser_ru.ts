@@ -7,6 +7,10 @@
         <source>Choose the collection&apos;s folder</source>
         <translation>Выберите папку коллекции</translation>
     </message>
+    <message>
+        <source>Folders and disc images (*.iso *.ISO)</source>
+        <translation>Папки и образы дисков (*.iso *.ISO)</translation>
+    </message>
 </context>
 <context>
     <name>CollectionCheck</name>
@@ -19,7 +23,7 @@
     <name>Identity</name>
     <message>
         <source>Catalogue Browser</source>
-        <translation>Просмотр каталога</translation>
+        <translation>Обозреватель каталога</translation>
     </message>
 </context>
 <context>
@@ -73,10 +77,6 @@ and opens an item&apos;s folder in the file manager. It writes nothing.</source>
     <message>
         <source>More than one COLLECTION given.</source>
         <translation>Указано больше одной папки COLLECTION.</translation>
-    </message>
-    <message>
-        <source>Cannot open the folder %1: %2</source>
-        <translation>Не удаётся открыть папку %1: %2</translation>
     </message>
     <message>
         <source>No such folder: %1</source>
