@@ -130,6 +130,14 @@ void TForm2::Fit(QSize picture) {
         // a Wayland compositor's configure that crosses this change (still carrying the size the
         // window was first shown at) cannot shrink it back.
         setFixedSize(picture);
+        if (Wayland()) {
+            // Qt tells the compositor the limits without the title bar and borders it draws
+            // itself; a largest size below the window's own makes mutter place the window at the
+            // screen's corner, under GNOME Shell's top bar. The largest size leaves room for that
+            // frame once it is known, and before that there is none.
+            setMaximumSize(frame_.isNull() ? QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)
+                                           : picture.grownBy(frame_));
+        }
     } else {
         // Too large to show whole. Maximised, the window takes what the window system can show,
         // its frame and panels counted; where nothing maximises it (an X server without a window
