@@ -138,8 +138,23 @@ void TForm2::Fit(QSize picture) {
         setWindowState(windowState() & ~Qt::WindowMaximized);
         // Fixed rather than resized: the window follows its picture, not the user's sizing, and
         // a Wayland compositor's configure that crosses this change (still carrying the size the
-        // window was first shown at) cannot shrink it back.
-        setFixedSize(picture);
+        // window was first shown at) cannot shrink it back (on Wayland its smallest size is
+        // what holds it).
+        if (Wayland()) {
+            // Qt tells the compositor the limits without the title bar and borders it draws
+            // itself; a largest size below the window's own makes mutter place the window at the
+            // screen's corner, under GNOME Shell's top bar. The largest size leaves room for that
+            // frame once it is known, and before that there is none. Never smaller than the
+            // smallest on the way, so that no limit the compositor is told is below the window.
+            setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            setMinimumSize(picture);
+            if (!frame_.isNull()) {
+                setMaximumSize(picture.grownBy(frame_));
+            }
+            resize(picture);
+        } else {
+            setFixedSize(picture);
+        }
     } else {
         // Too large to show whole. Maximised, the window takes what the window system can show,
         // its frame and panels counted; where nothing maximises it (an X server without a window

@@ -16,6 +16,7 @@ packages=(
     qt6-base-private-dev
     dbus dbus-x11 at-spi2-core python3-pyatspi xdg-utils gsettings-desktop-schemas
     convmv lintian
+    pcmanfm libfm-modules
     fuse3 libfuse3-dev
     libarchive-dev xorriso
 )

@@ -23,7 +23,7 @@
     <name>Identity</name>
     <message>
         <source>Catalogue Browser</source>
-        <translation>Просмотр каталога</translation>
+        <translation>Обозреватель каталога</translation>
     </message>
 </context>
 <context>

@@ -28,7 +28,7 @@
 // LANGUAGE. Qt's own texts come from Debian's qtbase_ru.qm, the program's from its own catalogue.
 namespace {
 
-const QString DisplayName = QStringLiteral("Просмотр каталога");
+const QString DisplayName = QStringLiteral("Обозреватель каталога");
 
 // Plays the user in the modal windows that the code under test opens and waits in: each step
 // waits for a modal window it wants (a new one, not the one the step before handled) and acts on
@@ -116,6 +116,7 @@ void AppTests::chooserRefusesAFolderWithoutCollectionAndAsksAgain() {
     QVERIFY(QDir().mkpath(collection + QStringLiteral("/DB")));
 
     QStringList chooserTexts;
+    QStringList chooserFilters;
     QString chooserTitle;
     QString startedAgainAt;
     QString boxTitle;
@@ -142,6 +143,9 @@ void AppTests::chooserRefusesAFolderWithoutCollectionAndAsksAgain() {
         [&](QWidget* window) {
             chooserTitle = window->windowTitle();
             chooserTexts = Texts(window);
+            if (const auto* dialog = qobject_cast<QFileDialog*>(window)) {
+                chooserFilters = dialog->nameFilters();
+            }
             return choose(empty)(window);
         },
         [&](QWidget* window) {
@@ -174,6 +178,8 @@ void AppTests::chooserRefusesAFolderWithoutCollectionAndAsksAgain() {
         QVERIFY2(chooserTexts.contains(QString::fromUtf8(text)),
                  qPrintable(text + QStringLiteral(" not in ") + chooserTexts.join(", ")));
     }
+    // The list of what it shows is the program's own text.
+    QCOMPARE(chooserFilters, QStringList{QStringLiteral("Папки и образы дисков (*.iso *.ISO)")});
     // The refusal names the folder and what it lacks; the question starts again there.
     QCOMPARE(boxTitle, DisplayName);
     QCOMPARE(boxText,
