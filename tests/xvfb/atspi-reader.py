@@ -31,7 +31,7 @@ JAVA_TABS = ["Java игры", "Java приложения", "Темы", "Темы
 MIDI_TABS = ["Классика", "Народные", "Программы для мелодий", "Вся полифония"]
 # The Russian translation's words (translations/catalogue-browser_ru.ts): the display name, and what
 # Space says where there is no full-size picture.
-WINDOW_TITLE = "Просмотр каталога"
+WINDOW_TITLE = "Обозреватель каталога"
 NO_FULL_PICTURE = "Нет полноразмерного изображения"
 
 heard = []  # (kind, role, name, path) of every event, as it came
