@@ -131,9 +131,7 @@ TForm1::TForm1(std::shared_ptr<medium::Medium> medium, QWidget* parent)
                   [&window](QImage image) { window = std::move(image); });
     artwork.Start([ratio](const platform::CancelFlag&) { return Art("panel", ratio); },
                   [&panel](QImage image) { panel = std::move(image); });
-    // GNOME's animation setting is read at the captions' first tick, before they can first blink:
-    // the start-up, up to its first frame and first preview, does without GIO.
-    motion_ = new platform::Motion(this, platform::Motion::GnomeRead::Later);
+    motion_ = new platform::Motion(this);
     CreateControls();
     ApplySkin();
     Connect();
@@ -536,7 +534,6 @@ void TForm1::SetTabColors(const QColor& color) {
 }
 
 void TForm1::Timer1Timer() {
-    motion_->FollowDesktop();
     if (!motion_->Wanted()) {
         StopBlinking();
         return;

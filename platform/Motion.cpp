@@ -1,84 +1,69 @@
 #include "Motion.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
 #include <QSettings>
 #include <QStandardPaths>
-
-// GIO names a struct member "signals", which Qt's headers have made a keyword.
-#pragma push_macro("signals")
-#undef signals
-#include <gio/gio.h>
-#pragma pop_macro("signals")
 
 namespace platform {
 
 namespace {
 
+const QString PortalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString PortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString PortalSettings = QStringLiteral("org.freedesktop.portal.Settings");
+
+// The two settings, as the portal names them: GNOME's from its schema, KDE's from the group of
+// kdeglobals.
+const QString GnomeGroup = QStringLiteral("org.gnome.desktop.interface");
+const QString GnomeKey = QStringLiteral("enable-animations");
+const QString KdeGroup = QStringLiteral("org.kde.kdeglobals.KDE");
+const QString KdeKey = QStringLiteral("AnimationDurationFactor");
+
 // KDE's animation speed: the factor its animations' durations are multiplied by, 0 at "instant".
-// The user's kdeglobals first, then the system's, as KDE itself reads them.
-bool KdeAnimationsInstant() {
-    const QStringList files =
-        QStandardPaths::locateAll(QStandardPaths::GenericConfigLocation, QStringLiteral("kdeglobals"));
+bool Instant(const QVariant& factor) {
+    bool ok = false;
+    const double value = factor.toDouble(&ok);
+    return ok && value <= 0;
+}
+
+// KDE's own file, the user's first, then the system's, as KDE itself reads them.
+bool KdeFileSaysInstant() {
+    const QStringList files = QStandardPaths::locateAll(QStandardPaths::GenericConfigLocation,
+                                                        QStringLiteral("kdeglobals"));
     for (const QString& file : files) {
         const QSettings globals(file, QSettings::IniFormat);
-        const QVariant factor = globals.value(QStringLiteral("KDE/AnimationDurationFactor"));
+        const QVariant factor = globals.value(QStringLiteral("KDE/") + KdeKey);
         if (factor.isValid()) {
-            bool ok = false;
-            const double value = factor.toDouble(&ok);
-            return ok && value <= 0;
+            return Instant(factor);
         }
     }
     return false;
 }
 
-constexpr const char* GnomeSchema = "org.gnome.desktop.interface";
-constexpr const char* GnomeKey = "enable-animations";
+// The portal's value: older portals wrap it in a second variant.
+QVariant Unwrapped(QVariant value) {
+    while (value.userType() == qMetaTypeId<QDBusVariant>()) {
+        value = qvariant_cast<QDBusVariant>(value).variant();
+    }
+    return value;
+}
 
 } // namespace
 
-// GNOME's setting, where its schema is installed: asking for a schema that is not would end the
-// program.
-struct Motion::Gnome {
-    GSettings* settings = nullptr;
-    gulong handler = 0;
-
-    explicit Gnome(Motion* owner) {
-        GSettingsSchemaSource* source = g_settings_schema_source_get_default();
-        GSettingsSchema* schema =
-            source != nullptr ? g_settings_schema_source_lookup(source, GnomeSchema, TRUE) : nullptr;
-        if (schema == nullptr) {
-            return;
-        }
-        if (g_settings_schema_has_key(schema, GnomeKey)) {
-            settings = g_settings_new_full(schema, nullptr, nullptr);
-            handler = g_signal_connect(settings, "changed::enable-animations",
-                                       G_CALLBACK(&Gnome::OnChanged), owner);
-        }
-        g_settings_schema_unref(schema);
-    }
-    ~Gnome() {
-        if (settings != nullptr) {
-            g_signal_handler_disconnect(settings, handler);
-            g_object_unref(settings);
-        }
-    }
-    Gnome(const Gnome&) = delete;
-    Gnome& operator=(const Gnome&) = delete;
-
-    [[nodiscard]] bool Off() const {
-        return settings != nullptr && g_settings_get_boolean(settings, GnomeKey) == FALSE;
-    }
-
-    static void OnChanged(GSettings* /*settings*/, gchar* /*key*/, gpointer owner) {
-        static_cast<Motion*>(owner)->DesktopChanged();
-    }
-};
-
-Motion::Motion(QObject* parent, GnomeRead gnome)
-    : QObject(parent), kdeInstant_(KdeAnimationsInstant()) {
-    if (gnome == GnomeRead::Now) {
-        gnome_ = std::make_unique<Gnome>(this);
-    }
+Motion::Motion(QObject* parent) : QObject(parent), kdeInstant_(KdeFileSaysInstant()) {
     QAccessible::installActivationObserver(this);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        return;
+    }
+    bus.connect(PortalService, PortalPath, PortalSettings, QStringLiteral("SettingChanged"), this,
+                SLOT(PortalSettingChanged(QString, QString, QDBusVariant)));
+    AskPortal(GnomeGroup, GnomeKey);
+    AskPortal(KdeGroup, KdeKey);
 }
 
 Motion::~Motion() {
@@ -86,25 +71,47 @@ Motion::~Motion() {
 }
 
 bool Motion::Wanted() const {
-    return !QAccessible::isActive() && !(gnome_ && gnome_->Off()) && !kdeInstant_;
+    return !QAccessible::isActive() && !gnomeOff_ && !kdeInstant_;
 }
 
-void Motion::FollowDesktop() {
-    if (gnome_) {
-        return;
-    }
-    const bool before = Wanted();
-    gnome_ = std::make_unique<Gnome>(this);
-    if (Wanted() != before) {
+void Motion::AskPortal(const QString& group, const QString& key) {
+    QDBusMessage read =
+        QDBusMessage::createMethodCall(PortalService, PortalPath, PortalSettings, QStringLiteral("Read"));
+    read << group << key;
+    auto* watcher =
+        new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(read), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, group, key](QDBusPendingCallWatcher* answered) {
+                answered->deleteLater();
+                const QDBusPendingReply<QDBusVariant> reply = *answered;
+                // No portal, or a desktop that does not have the setting: nothing asked of us.
+                if (!reply.isError() && Take(group, key, reply.value().variant())) {
+                    emit Changed();
+                }
+            });
+}
+
+void Motion::PortalSettingChanged(const QString& group, const QString& key,
+                                  const QDBusVariant& value) {
+    if (Take(group, key, value.variant())) {
         emit Changed();
     }
 }
 
-void Motion::accessibilityActiveChanged(bool /*active*/) {
-    emit Changed();
+bool Motion::Take(const QString& group, const QString& key, const QVariant& value) {
+    const QVariant setting = Unwrapped(value);
+    if (group == GnomeGroup && key == GnomeKey) {
+        gnomeOff_ = setting.isValid() && !setting.toBool();
+        return true;
+    }
+    if (group == KdeGroup && key == KdeKey) {
+        kdeInstant_ = Instant(setting);
+        return true;
+    }
+    return false;
 }
 
-void Motion::DesktopChanged() {
+void Motion::accessibilityActiveChanged(bool /*active*/) {
     emit Changed();
 }
 

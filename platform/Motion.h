@@ -2,7 +2,10 @@
 
 #include <QAccessible>
 #include <QObject>
-#include <memory>
+#include <QString>
+
+class QDBusVariant;
+class QVariant;
 
 namespace platform {
 
@@ -10,38 +13,37 @@ namespace platform {
 // technology is active: a screen reader's user gains nothing from it, and a caption that changes
 // twice a second is news to a magnifier or a flat review each time. Nor when the desktop asks for
 // no animations: GNOME's "enable-animations" off (org.gnome.desktop.interface), KDE's animation
-// speed at instant (AnimationDurationFactor 0 in kdeglobals).
+// speed at instant (AnimationDurationFactor 0 in the KDE group of kdeglobals).
 //
-// The desktop's settings are read on the thread that makes it (they lie in the user's
-// configuration, not on the collection's medium); GNOME's is followed while the program runs, as
-// is assistive technology coming and going.
+// The desktop's settings come from the desktop's settings portal (org.freedesktop.portal.Settings
+// on the session bus), which every desktop of this kind runs and which tells of a change: asked
+// without waiting, so that nothing of the user interface waits for it, and followed while the
+// program runs. Where no portal answers, KDE's own file is read, once, as the object is made
+// (before the window's first frame: it lies in the user's configuration, not on the collection's
+// medium). Assistive technology coming and going is followed too.
 class Motion : public QObject, private QAccessible::ActivationObserver {
     Q_OBJECT
   public:
-    // When GNOME's setting is first read: as the object is made, or at FollowDesktop(). For it GIO
-    // loads its modules and schemas and connects to the desktop's settings service: milliseconds
-    // and about 2 MB that a window's start-up can do without.
-    enum class GnomeRead { Now, Later };
-
-    explicit Motion(QObject* parent = nullptr, GnomeRead gnome = GnomeRead::Now);
+    explicit Motion(QObject* parent = nullptr);
     ~Motion() override;
 
-    // Until GNOME's setting is read, it is taken to let things move, as GNOME's default does.
     [[nodiscard]] bool Wanted() const;
-    // Reads GNOME's setting, unless it has been read, and follows it from then on; Changed() if
-    // that changes Wanted().
-    void FollowDesktop();
 
   signals:
     // Wanted() may have changed.
     void Changed();
 
+  private slots:
+    // D-Bus signals are connected by name: the portal's SettingChanged.
+    void PortalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+
   private:
     void accessibilityActiveChanged(bool active) override;
-    void DesktopChanged();
+    void AskPortal(const QString& group, const QString& key);
+    // A setting as the portal gives it; true when it is one that counts.
+    bool Take(const QString& group, const QString& key, const QVariant& value);
 
-    struct Gnome;
-    std::unique_ptr<Gnome> gnome_;
+    bool gnomeOff_ = false;
     bool kdeInstant_ = false;
 };
 

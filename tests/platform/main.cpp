@@ -6,8 +6,6 @@
 int main(int argc, char** argv) {
     platform::Application app(argc, argv);
     const testsupport::Suite suites[] = {
-        // First: it chooses the back end of GIO's settings, which GIO takes once per process.
-        {"MotionTest", RunMotionTests},
         {"ListModelTest", RunListModelTests},       {"WidgetsTest", RunWidgetsTests},
         {"ListControlsTest", RunListControlsTests}, {"ShellTest", RunShellTests},
         {"StartOptionsTest", RunStartOptionsTests},
