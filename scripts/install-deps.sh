@@ -14,7 +14,7 @@ packages=(
     qt6-svg-dev help2man desktop-file-utils appstream man-db
     qt6-wayland sway grim
     qt6-base-private-dev
-    dbus dbus-x11 at-spi2-core python3-pyatspi xdg-utils gsettings-desktop-schemas
+    dbus dbus-x11 at-spi2-core python3-pyatspi xdg-utils
     convmv lintian
     pcmanfm libfm-modules
     fuse3 libfuse3-dev
