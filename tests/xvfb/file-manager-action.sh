@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # "Open as a Catalogue" in PCManFM, from the installed FileManager-Actions entry: the file manager
-# starts with it (PCManFM 1.3 crashed at its start on an entry that named Schemes) and its folder
-# menu starts the browser on the folder, the path whole. Run on an X server of its own, with
+# starts with it (PCManFM 1.3 crashed at its start on an entry that named Schemes), and the menu
+# of a folder and of a disc image start the browser on it, the path whole. Run on an X server of its own, with
 # openbox for the menus:
 #   xvfb-run -a tests/xvfb/file-manager-action.sh PREFIX
 # PREFIX is an installed tree (the install test's). Skipped (status 77) without PCManFM and
@@ -22,8 +22,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-folder="$work/root/Мой диск \$(x) 'q'"
-mkdir -p "$folder/DB" "$work/bin" "$work/home"
+mkdir -p "$work/bin" "$work/home"
 # The browser's stand-in writes down its arguments, one a line.
 cat >"$work/bin/catalogue-browser" <<'STANDIN'
 #!/bin/sh
@@ -38,44 +37,66 @@ for _ in $(seq 1 100); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.1
 done
-env HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
-    XDG_DATA_DIRS="$prefix/share:/usr/share" PATH="$work/bin:$PATH" \
-    dbus-run-session -- pcmanfm "$work/root" >"$work/pcmanfm.log" 2>&1 &
-fm=$!
-pids+=("$fm")
 
-window=
-for _ in $(seq 1 300); do
-    window=$(xdotool search --onlyvisible --class pcmanfm 2>/dev/null | tail -n 1 || true)
-    [ -n "$window" ] && break
-    if ! kill -0 "$fm" 2>/dev/null; then
-        wait "$fm" && status=0 || status=$?
-        echo "FAIL: PCManFM ended at its start with status $status" >&2
-        cat "$work/pcmanfm.log" >&2
+# PCManFM on a folder `root` whose only item is `item`: the item's menu ends with the actions, then
+# Properties; Up from the top goes round to Properties, once more to the action.
+open_as_catalogue() {
+    local root=$1 item=$2 window= menu= fm status
+    rm -f "$work/bin/started"
+    env HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
+        XDG_DATA_HOME="$work/home/.local/share" XDG_DATA_DIRS="$prefix/share:/usr/share" \
+        PATH="$work/bin:$PATH" dbus-run-session -- pcmanfm "$root" >"$work/pcmanfm.log" 2>&1 &
+    fm=$!
+    pids+=("$fm")
+    for _ in $(seq 1 300); do
+        window=$(xdotool search --onlyvisible --class pcmanfm 2>/dev/null | tail -n 1 || true)
+        [ -n "$window" ] && break
+        if ! kill -0 "$fm" 2>/dev/null; then
+            wait "$fm" && status=0 || status=$?
+            echo "FAIL: PCManFM ended at its start with status $status" >&2
+            cat "$work/pcmanfm.log" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
+    [ -n "$window" ] || { echo "FAIL: no PCManFM window" >&2; exit 1; }
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    for _ in $(seq 1 50); do
+        xdotool mousemove $((X + 205)) $((Y + 95)) click 3
+        sleep 0.5
+        menu=$(xdotool search --onlyvisible --class pcmanfm 2>/dev/null | grep -vx "$window" |
+               tail -n 1 || true)
+        [ -n "$menu" ] && break
+    done
+    [ -n "$menu" ] || { echo "FAIL: no menu on $item" >&2; exit 1; }
+    xdotool key Up Up Return
+    for _ in $(seq 1 100); do
+        [ -s "$work/bin/started" ] && break
+        sleep 0.1
+    done
+    local expected
+    expected=$(printf '[--]\n[%s]' "$item")
+    if [ "$(cat "$work/bin/started" 2>/dev/null)" != "$expected" ]; then
+        echo "FAIL: the action started $(cat "$work/bin/started" 2>/dev/null || echo nothing)," \
+             "not $expected" >&2
         exit 1
     fi
-    sleep 0.1
-done
-[ -n "$window" ] || { echo "FAIL: no PCManFM window" >&2; exit 1; }
+    kill "$fm" 2>/dev/null || true
+    wait "$fm" 2>/dev/null || true
+    for _ in $(seq 1 100); do
+        xdotool search --onlyvisible --class pcmanfm >/dev/null 2>&1 || break
+        sleep 0.1
+    done
+}
 
-# The folder is the view's only item, at its top-left. Its menu ends with the actions, then
-# Properties: Up from the top goes round to Properties, once more to the action.
-eval "$(xdotool getwindowgeometry --shell "$window")"
-for _ in $(seq 1 50); do
-    xdotool mousemove $((X + 205)) $((Y + 95)) click 3
-    sleep 0.5
-    menu=$(xdotool search --onlyvisible --class pcmanfm 2>/dev/null | grep -vx "$window" | tail -n 1 || true)
-    [ -n "$menu" ] && break
-done
-[ -n "$menu" ] || { echo "FAIL: no menu on the folder" >&2; exit 1; }
-xdotool key Up Up Return
-for _ in $(seq 1 100); do
-    [ -s "$work/bin/started" ] && break
-    sleep 0.1
-done
-expected=$(printf '[--]\n[%s]' "$folder")
-if [ "$(cat "$work/bin/started" 2>/dev/null)" != "$expected" ]; then
-    echo "FAIL: the action started $(cat "$work/bin/started" 2>/dev/null || echo nothing), not $expected" >&2
-    exit 1
-fi
+folder="$work/root/Мой диск \$(x) 'q'"
+mkdir -p "$folder/DB"
+open_as_catalogue "$work/root" "$folder"
 echo "PCManFM opened the folder as a catalogue"
+
+# A disc image, known by its name as the desktop's MIME database knows it.
+image="$work/images/Мой диск \$(x) 'q'.iso"
+mkdir -p "$work/images"
+printf 'CD001' >"$image"
+open_as_catalogue "$work/images" "$image"
+echo "PCManFM opened the disc image as a catalogue"
