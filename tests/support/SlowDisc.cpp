@@ -318,4 +318,24 @@ std::optional<ReadHead::Counters> SlowDisc::Counters() {
     return counters;
 }
 
+std::optional<SlowDisc::ThreadCalls> SlowDisc::CallsBy(pid_t thread) {
+    std::string reply;
+    if (!Command("thread " + std::to_string(thread), &reply)) {
+        return std::nullopt;
+    }
+    ThreadCalls calls;
+    std::istringstream words(reply);
+    std::string name;
+    while (words >> name) {
+        std::int64_t value = 0;
+        words >> value;
+        if (name == "calls") {
+            calls.calls = value;
+        } else if (name == "us") {
+            calls.answering = std::chrono::microseconds(value);
+        }
+    }
+    return calls;
+}
+
 } // namespace testsupport
