@@ -29,6 +29,44 @@ void WriteItems(Collection& c, int count, QSize size = {320, 240}) {
     }
 }
 
+// A preview of noise, which compresses badly: a file of more than a megabyte. Its size.
+qint64 WriteLargePreview(Collection& c, const QString& folder) {
+    QImage noise(1600, 1200, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y) {
+        for (int x = 0; x < noise.width(); ++x) {
+            noise.setPixel(x, y, qRgb((x * 7919 + y * 104729) % 251, (x * y) % 253, (x ^ y) % 255));
+        }
+    }
+    const QString path = QDir(c.Root()).filePath(folder + QStringLiteral("/pic1.jpg"));
+    noise.save(path, "JPG", 100);
+    return QFileInfo(path).size();
+}
+
+// The bytes read of the file whose path ends with `name`: in all, and by reads begun at `since`
+// or later.
+struct ReadOf {
+    std::int64_t all = 0;
+    std::int64_t since = 0;
+};
+ReadOf BytesRead(const ShimMedium& shim, const std::string& name, ShimMedium::Clock::time_point since) {
+    ReadOf read;
+    for (const ShimMedium::Call& call : shim.Calls()) {
+        if (call.op == ShimMedium::Op::Read && call.path.ends_with(name)) {
+            read.all += call.bytes;
+            read.since += call.begin >= since ? call.bytes : 0;
+        }
+    }
+    return read;
+}
+
+// Whether a read of the file whose path ends with `name` has been made.
+bool ReadBegun(const ShimMedium& shim, const std::string& name) {
+    const auto calls = shim.Calls();
+    return std::any_of(calls.begin(), calls.end(), [&name](const ShimMedium::Call& call) {
+        return call.op == ShimMedium::Op::Read && call.path.ends_with(name);
+    });
+}
+
 // The browser on the collection in the working folder, seen through a shim of `timing`.
 struct DiscBrowser {
     explicit DiscBrowser(testsupport::ReadHead::Timing timing)
@@ -70,8 +108,10 @@ class DiscTests : public QObject {
     void keysNeverWaitForTheMedium();
     void aPreviewLeftBeforeItIsReadIsNeverRead();
     void aPrefetchGivesWayToTheSelectionWithinOneBlock();
+    void aSelectionLeftWhileItsPreviewIsReadStopsWithinOneBlock();
     void anItemWhosePreviewIsBrokenIsSelectedLikeAnyOther();
     void aMediumThatVanishesIsSaidOnceAndBrowsingGoesOnWhenItIsBack();
+    void aMediumBackWhileItsMessageIsUpIsBrowsedAtOnce();
     void aMediumSlowToFailSlowsNoKey();
     void aMediumNotReadableAtTheStartIsLoadedOnceItCan();
 };
@@ -161,44 +201,49 @@ void DiscTests::aPreviewLeftBeforeItIsReadIsNeverRead() {
 void DiscTests::aPrefetchGivesWayToTheSelectionWithinOneBlock() {
     Collection c;
     WriteItems(c, 4);
-    // Noise compresses badly: the second item's preview becomes a large file.
-    QImage noise(1600, 1200, QImage::Format_RGB32);
-    for (int y = 0; y < noise.height(); ++y) {
-        for (int x = 0; x < noise.width(); ++x) {
-            noise.setPixel(x, y, qRgb((x * 7919 + y * 104729) % 251, (x * y) % 253, (x ^ y) % 255));
-        }
-    }
-    noise.save(QDir(c.Root()).filePath(QStringLiteral("Data/Java/Data/f001/pic1.jpg")), "JPG", 100);
-    const qint64 size = QFileInfo(QDir(c.Root()).filePath(QStringLiteral("Data/Java/Data/f001/pic1.jpg"))).size();
+    const qint64 size = WriteLargePreview(c, QStringLiteral("Data/Java/Data/f001"));
     QVERIFY(size > 4 * medium::ReadBlock);
 
     DiscBrowser d({100ms, 2'000'000});
     TestBrowser& b = d.browser;
     QVERIFY(b.Start());
     // The first item is shown; then its neighbour's preview is read ahead.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            const auto calls = d.shim->Calls();
-            return std::any_of(calls.begin(), calls.end(), [](const ShimMedium::Call& call) {
-                return call.op == ShimMedium::Op::Read && call.path.ends_with("f001/pic1.jpg");
-            });
-        }(),
-        10000);
+    QTRY_VERIFY_WITH_TIMEOUT(ReadBegun(*d.shim, "f001/pic1.jpg"), 10000);
     const ShimMedium::Clock::time_point clicked = ShimMedium::Clock::now();
     b.Click(4); // the last item, whose preview is small and whose neighbour is not the second
     QVERIFY(b.Settled());
-    std::int64_t read = 0;
-    std::int64_t readAfter = 0;
-    for (const ShimMedium::Call& call : d.shim->Calls()) {
-        if (call.op == ShimMedium::Op::Read && call.path.ends_with("f001/pic1.jpg")) {
-            read += call.bytes;
-            readAfter += call.begin >= clicked ? call.bytes : 0;
-        }
-    }
-    QVERIFY2(read < size, qPrintable(QStringLiteral("%1 of %2 bytes").arg(read).arg(size)));
-    QVERIFY2(readAfter <= medium::ReadBlock, qPrintable(QStringLiteral("%1 bytes").arg(readAfter)));
+    const ReadOf read = BytesRead(*d.shim, "f001/pic1.jpg", clicked);
+    QVERIFY2(read.all < size, qPrintable(QStringLiteral("%1 of %2 bytes").arg(read.all).arg(size)));
+    QVERIFY2(read.since <= medium::ReadBlock, qPrintable(QStringLiteral("%1 bytes").arg(read.since)));
     QCOMPARE(b.HighlightedSlots(), QList<int>{4});
     QVERIFY(b.Preview()->HasPicture());
+}
+
+// The selection's own preview, left while it is being read: the read stops within one block, and
+// the picture of the item selected instead comes.
+void DiscTests::aSelectionLeftWhileItsPreviewIsReadStopsWithinOneBlock() {
+    Collection c;
+    WriteItems(c, 6);
+    const qint64 size = WriteLargePreview(c, QStringLiteral("Data/Java/Data/f002"));
+    QVERIFY(size > 4 * medium::ReadBlock);
+
+    DiscBrowser d({100ms, 2'000'000});
+    TestBrowser& b = d.browser;
+    QVERIFY(b.Start());
+    QVERIFY(b.Settled());
+    b.Click(3);
+    QTRY_VERIFY_WITH_TIMEOUT(ReadBegun(*d.shim, "f002/pic1.jpg"), 10000);
+    const ShimMedium::Clock::time_point clicked = ShimMedium::Clock::now();
+    b.Click(6); // neither of its neighbours is the third item
+    QVERIFY(b.Settled());
+    const ReadOf read = BytesRead(*d.shim, "f002/pic1.jpg", clicked);
+    QVERIFY2(read.all < size, qPrintable(QStringLiteral("%1 of %2 bytes").arg(read.all).arg(size)));
+    QVERIFY2(read.since <= medium::ReadBlock, qPrintable(QStringLiteral("%1 bytes").arg(read.since)));
+    QCOMPARE(OpensOf(*d.shim, "f002/pic1.jpg"), 1);
+    QCOMPARE(b.HighlightedSlots(), QList<int>{6});
+    QCOMPARE(b.Description()->Caption(), QStringLiteral("Desc 005"));
+    QVERIFY(b.Preview()->HasPicture());
+    QVERIFY(b.errors.isEmpty());
 }
 
 // A preview that is no picture: the item is selected all the same (its highlight, description and
@@ -267,6 +312,48 @@ void DiscTests::aMediumThatVanishesIsSaidOnceAndBrowsingGoesOnWhenItIsBack() {
     QVERIFY(b.Settled());
     QVERIFY(b.Preview()->isVisible());
     QCOMPARE(b.errors.size(), 1);
+}
+
+// The message as the program shows it: a modal box, the event loop going on beneath it until the
+// user closes it. The disc put back while the box is still up: browsing goes on there and then,
+// and nothing more is said.
+void DiscTests::aMediumBackWhileItsMessageIsUpIsBrowsedAtOnce() {
+    Collection c;
+    WriteItems(c, 12);
+    DiscBrowser d({1ms, 100'000'000});
+    TestBrowser& b = d.browser;
+    QVERIFY(b.Start());
+    QVERIFY(b.Settled());
+
+    int boxes = 0;
+    int most = 0;
+    bool backWhileUp = false;
+    platform::Application::Instance()->SetErrorSink([&](const QString& message) {
+        b.errors << message;
+        most = std::max(most, ++boxes);
+        if (b.errors.size() == 1) {
+            d.shim->Head().Recover();
+            backWhileUp = QTest::qWaitFor(
+                [&] {
+                    return b.Preview()->isVisible() && b.Preview()->HasPicture() &&
+                           !b.Preview()->Loading();
+                },
+                10000);
+        }
+        --boxes;
+    });
+    d.shim->Head().Vanish(ENOENT);
+    // Past the neighbour whose preview was read ahead.
+    b.Key(Qt::Key_Down);
+    b.Key(Qt::Key_Down);
+    QTRY_VERIFY_WITH_TIMEOUT(!b.errors.isEmpty() && boxes == 0, 15000);
+    QVERIFY2(b.errors.first().contains(QStringLiteral("can no longer be read")),
+             qPrintable(b.errors.first()));
+    QVERIFY(backWhileUp);
+    QVERIFY(b.Settled());
+    QCOMPARE(b.Model().Row(), 2);
+    QCOMPARE(b.errors.size(), 1);
+    QCOMPARE(most, 1);
 }
 
 // Every call takes two seconds to fail: no key waits for it, and the user hears of it once.
