@@ -16,7 +16,7 @@ packages=(
     qt6-base-private-dev
     dbus dbus-x11 at-spi2-core python3-pyatspi xdg-utils
     convmv lintian
-    fuse3 libfuse3-dev
+    fuse3 libfuse3-dev libxcb-damage0-dev libxcb-xtest0-dev
     libarchive-dev xorriso
 )
 
