@@ -107,8 +107,8 @@ class DiscTests : public QObject {
     void theUserInterfaceThreadNeverReadsTheMedium();
     void keysNeverWaitForTheMedium();
     void aPreviewLeftBeforeItIsReadIsNeverRead();
-    void aPrefetchGivesWayToTheSelectionWithinOneBlock();
-    void aSelectionLeftWhileItsPreviewIsReadStopsWithinOneBlock();
+    void aReadNoLongerWantedStopsWithinOneBlock_data();
+    void aReadNoLongerWantedStopsWithinOneBlock();
     void anItemWhosePreviewIsBrokenIsSelectedLikeAnyOther();
     void aMediumThatVanishesIsSaidOnceAndBrowsingGoesOnWhenItIsBack();
     void aMediumBackWhileItsMessageIsUpIsBrowsedAtOnce();
@@ -196,52 +196,47 @@ void DiscTests::aPreviewLeftBeforeItIsReadIsNeverRead() {
     QVERIFY2(passedOver <= 2, testsupport::Describe(d.shim->Calls()).c_str());
 }
 
-// A neighbour's preview read in advance is left the moment the user asks for anything else: of a
-// 1.5 MB file at 2 MB/s, no more than a block is read after the key.
-void DiscTests::aPrefetchGivesWayToTheSelectionWithinOneBlock() {
-    Collection c;
-    WriteItems(c, 4);
-    const qint64 size = WriteLargePreview(c, QStringLiteral("Data/Java/Data/f001"));
-    QVERIFY(size > 4 * medium::ReadBlock);
-
-    DiscBrowser d({100ms, 2'000'000});
-    TestBrowser& b = d.browser;
-    QVERIFY(b.Start());
-    // The first item is shown; then its neighbour's preview is read ahead.
-    QTRY_VERIFY_WITH_TIMEOUT(ReadBegun(*d.shim, "f001/pic1.jpg"), 10000);
-    const ShimMedium::Clock::time_point clicked = ShimMedium::Clock::now();
-    b.Click(4); // the last item, whose preview is small and whose neighbour is not the second
-    QVERIFY(b.Settled());
-    const ReadOf read = BytesRead(*d.shim, "f001/pic1.jpg", clicked);
-    QVERIFY2(read.all < size, qPrintable(QStringLiteral("%1 of %2 bytes").arg(read.all).arg(size)));
-    QVERIFY2(read.since <= medium::ReadBlock, qPrintable(QStringLiteral("%1 bytes").arg(read.since)));
-    QCOMPARE(b.HighlightedSlots(), QList<int>{4});
-    QVERIFY(b.Preview()->HasPicture());
+// A read that is no longer wanted gives way the moment the user asks for anything else: of a
+// large preview at 2 MB/s, no more than a block is read after the click, and the picture of the
+// item clicked comes. Both the neighbour's preview read ahead and the selection's own.
+void DiscTests::aReadNoLongerWantedStopsWithinOneBlock_data() {
+    QTest::addColumn<int>("items");
+    QTest::addColumn<int>("large");  // the item whose preview is large, from 0
+    QTest::addColumn<int>("first");  // the slot clicked to have it read; 0: read ahead at the start
+    QTest::addColumn<int>("leftFor"); // the slot clicked while it is read
+    // Neither the item left for nor its neighbours are the large one.
+    QTest::newRow("a neighbour's preview read ahead") << 4 << 1 << 0 << 4;
+    QTest::newRow("the selection's own preview") << 6 << 2 << 3 << 6;
 }
 
-// The selection's own preview, left while it is being read: the read stops within one block, and
-// the picture of the item selected instead comes.
-void DiscTests::aSelectionLeftWhileItsPreviewIsReadStopsWithinOneBlock() {
+void DiscTests::aReadNoLongerWantedStopsWithinOneBlock() {
+    QFETCH(int, items);
+    QFETCH(int, large);
+    QFETCH(int, first);
+    QFETCH(int, leftFor);
     Collection c;
-    WriteItems(c, 6);
-    const qint64 size = WriteLargePreview(c, QStringLiteral("Data/Java/Data/f002"));
+    WriteItems(c, items);
+    const qint64 size = WriteLargePreview(c, QStringLiteral("Data/Java/Data/f") + Num(large));
     QVERIFY(size > 4 * medium::ReadBlock);
+    const std::string name = QStringLiteral("f%1/pic1.jpg").arg(Num(large)).toStdString();
 
     DiscBrowser d({100ms, 2'000'000});
     TestBrowser& b = d.browser;
     QVERIFY(b.Start());
+    if (first > 0) {
+        QVERIFY(b.Settled());
+        b.Click(first);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(ReadBegun(*d.shim, name), 10000);
+    const ShimMedium::Clock::time_point left = ShimMedium::Clock::now();
+    b.Click(leftFor);
     QVERIFY(b.Settled());
-    b.Click(3);
-    QTRY_VERIFY_WITH_TIMEOUT(ReadBegun(*d.shim, "f002/pic1.jpg"), 10000);
-    const ShimMedium::Clock::time_point clicked = ShimMedium::Clock::now();
-    b.Click(6); // neither of its neighbours is the third item
-    QVERIFY(b.Settled());
-    const ReadOf read = BytesRead(*d.shim, "f002/pic1.jpg", clicked);
+    const ReadOf read = BytesRead(*d.shim, name, left);
     QVERIFY2(read.all < size, qPrintable(QStringLiteral("%1 of %2 bytes").arg(read.all).arg(size)));
     QVERIFY2(read.since <= medium::ReadBlock, qPrintable(QStringLiteral("%1 bytes").arg(read.since)));
-    QCOMPARE(OpensOf(*d.shim, "f002/pic1.jpg"), 1);
-    QCOMPARE(b.HighlightedSlots(), QList<int>{6});
-    QCOMPARE(b.Description()->Caption(), QStringLiteral("Desc 005"));
+    QCOMPARE(OpensOf(*d.shim, name), 1);
+    QCOMPARE(b.HighlightedSlots(), QList<int>{leftFor});
+    QCOMPARE(b.Description()->Caption(), QStringLiteral("Desc ") + Num(leftFor - 1));
     QVERIFY(b.Preview()->HasPicture());
     QVERIFY(b.errors.isEmpty());
 }
