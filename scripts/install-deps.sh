@@ -17,7 +17,7 @@ packages=(
     dbus dbus-x11 at-spi2-core python3-pyatspi xdg-utils
     convmv lintian
     pcmanfm libfm-modules
-    fuse3 libfuse3-dev
+    fuse3 libfuse3-dev libxcb-damage0-dev libxcb-xtest0-dev
     libarchive-dev xorriso
 )
 

@@ -571,6 +571,10 @@ void BrowsingSession::MediumAnswered(int error) {
         return;
     }
     const bool loading = !shown_ && state_ == State::Loading;
+    // Known before it is said: the error box waits for the user, and meanwhile the medium is
+    // looked for, and nothing else is said about it.
+    state_ = State::Unreadable;
+    probeTimer_.start();
     emit ErrorFound(
         loading ? tr("The collection in \"%1\" cannot be read yet (%2); it is loaded as soon as it "
                      "can be read")
@@ -578,8 +582,6 @@ void BrowsingSession::MediumAnswered(int error) {
                 : tr("The collection in \"%1\" can no longer be read (%2); browsing goes on when "
                      "it is back")
                       .arg(Where(), Reason(error)));
-    state_ = State::Unreadable;
-    probeTimer_.start();
 }
 
 } // namespace session

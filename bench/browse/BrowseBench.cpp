@@ -5,15 +5,13 @@
 #include "BareDecode.h"
 #include "Browser.h"
 #include "Collection.h"
-#include "JpegWriter.h"
+#include "Collections.h"
 #include "Median.h"
 #include "Picture.h"
 #include "Reporter.h"
 #include "Worker.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QKeyEvent>
 #include <QTimer>
 #include <algorithm>
@@ -26,37 +24,17 @@ namespace {
 
 using bench::Median;
 
-constexpr QSize Photo(4000, 3000);
 constexpr int Photos = 4;  // distinct files; the items' folders are links to them
 constexpr int ItemCount = 200; // in category 1
 constexpr int Keys = 60;   // in one burst
-constexpr int Grain = 14;  // a photograph's fine detail: about 2.5 MB a file
-constexpr int Quality = 86;
 
 QString firstPhoto; // one of the photographs, for the bare decode
 
-// Every item's folder is a link to one of the photographs' folders: the decodes cost what
-// 12-megapixel photographs cost, without writing hundreds of them.
 void MakeCollection(Collection& collection) {
-    collection.WriteCatalogue(Items("1", ItemCount)); // folders f000, f001 ...
-    jpeg_writer::JpegOptions options;
-    options.quality = Quality;
-    qint64 bytes = 0;
-    for (int p = 0; p < Photos; ++p) {
-        const QByteArray jpeg =
-            jpeg_writer::EncodeJpeg(jpeg_writer::TestPattern(Photo, Grain + p), options);
-        collection.WriteBytes(QStringLiteral("Photos/p%1/pic1.jpg").arg(p), jpeg);
-        bytes += jpeg.size();
-    }
-    const QDir root(collection.Root());
-    firstPhoto = root.filePath(QStringLiteral("Photos/p0/pic1.jpg"));
-    root.mkpath(QStringLiteral("Data/Java/Data"));
-    for (int i = 0; i < ItemCount; ++i) {
-        QFile::link(root.filePath(QStringLiteral("Photos/p%1").arg(i % Photos)),
-                    root.filePath(QStringLiteral("Data/Java/Data/f") + Num(i)));
-    }
-    std::printf("%d photographs of %d x %d, %.2f MB each on average\n", Photos, Photo.width(),
-                Photo.height(), double(bytes) / Photos / 1e6);
+    const bench::Photographs made = bench::MakePhotographs(collection, ItemCount, Photos);
+    firstPhoto = made.first;
+    std::printf("%d photographs of 4000 x 3000, %.2f MB each on average\n", Photos,
+                double(made.bytes) / Photos / 1e6);
 }
 
 // Notes when the preview frame is painted after its picture changed.

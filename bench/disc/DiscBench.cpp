@@ -6,17 +6,12 @@
 #include "Assets.h"
 #include "BareDecode.h"
 #include "Browser.h"
-#include "Catalogue.h"
-#include "CategoryTable.h"
-#include "FileLookup.h"
-#include "JpegWriter.h"
+#include "Collections.h"
 #include "Median.h"
 #include "Reporter.h"
 #include "ShimMedium.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QTimer>
@@ -38,8 +33,6 @@ using bench::Median;
 const testsupport::ReadHead::Timing DiscTiming{100ms, 2'000'000};
 
 constexpr int MinKeys = 30; // in one burst, at least; it ends on an item with a preview
-constexpr QSize Photo(4000, 3000);
-constexpr int PhotoFiles = 4;  // distinct files; the items' folders are links to them
 constexpr int PhotoItems = 60; // in category 1 of the photographs' collection
 
 enum class Where { Local, Disc };
@@ -48,25 +41,6 @@ enum class What { Sample, Photos };
 std::map<What, QString> roots;        // the collections
 std::map<What, int> keys;             // in a burst through each
 std::map<What, QString> finalPreview; // the preview the burst ends on, for the expected time
-
-// The photographs' collection: every item's folder a link to one of four photographs' folders.
-QString MakePhotos(Collection& collection) {
-    collection.WriteCatalogue(Items("1", PhotoItems));
-    jpeg_writer::JpegOptions options;
-    options.quality = 86;
-    const QDir root(collection.Root());
-    for (int p = 0; p < PhotoFiles; ++p) {
-        collection.WriteBytes(
-            QStringLiteral("Photos/p%1/pic1.jpg").arg(p),
-            jpeg_writer::EncodeJpeg(jpeg_writer::TestPattern(Photo, 14 + p), options));
-    }
-    root.mkpath(QStringLiteral("Data/Java/Data"));
-    for (int i = 0; i < PhotoItems; ++i) {
-        QFile::link(root.filePath(QStringLiteral("Photos/p%1").arg(i % PhotoFiles)),
-                    root.filePath(QStringLiteral("Data/Java/Data/f") + Num(i)));
-    }
-    return collection.Root();
-}
 
 std::shared_ptr<medium::Medium> MediumOf(What what, Where where) {
     auto folder = std::make_unique<medium::FolderMedium>(roots.at(what).toStdString());
@@ -304,21 +278,12 @@ int main(int argc, char** argv) {
     }
     roots[What::Sample] = QStringLiteral(SAMPLE_COLLECTION);
     Collection photos;
-    roots[What::Photos] = MakePhotos(photos);
-    // A burst through category 1 ends on the first item from MinKeys + 1 on that has a preview.
+    bench::MakePhotographs(photos, PhotoItems);
+    roots[What::Photos] = photos.Root();
     for (const What what : {What::Sample, What::Photos}) {
-        const std::filesystem::path root = roots.at(what).toStdString();
-        catalogue::Catalogue catalogue;
-        catalogue::LoadCatalogue(catalogue, root);
-        const catalogue::CategoryList& items = catalogue.Category(1);
-        for (int item = MinKeys + 1; item <= items.ItemCount; ++item) {
-            if (const auto file =
-                    catalogue::FindFile(catalogue::PreviewPath(1, items.Folder(item)), root)) {
-                keys[what] = item - 1;
-                finalPreview[what] = QString::fromStdString(file->string());
-                break;
-            }
-        }
+        const bench::Burst burst = bench::BurstToAPreview(roots.at(what), MinKeys);
+        keys[what] = burst.keys;
+        finalPreview[what] = burst.finalPreview;
     }
 
     bench::Reporter reporter;

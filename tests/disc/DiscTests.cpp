@@ -29,6 +29,44 @@ void WriteItems(Collection& c, int count, QSize size = {320, 240}) {
     }
 }
 
+// A preview of noise, which compresses badly: a file of more than a megabyte. Its size.
+qint64 WriteLargePreview(Collection& c, const QString& folder) {
+    QImage noise(1600, 1200, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y) {
+        for (int x = 0; x < noise.width(); ++x) {
+            noise.setPixel(x, y, qRgb((x * 7919 + y * 104729) % 251, (x * y) % 253, (x ^ y) % 255));
+        }
+    }
+    const QString path = QDir(c.Root()).filePath(folder + QStringLiteral("/pic1.jpg"));
+    noise.save(path, "JPG", 100);
+    return QFileInfo(path).size();
+}
+
+// The bytes read of the file whose path ends with `name`: in all, and by reads begun at `since`
+// or later.
+struct ReadOf {
+    std::int64_t all = 0;
+    std::int64_t since = 0;
+};
+ReadOf BytesRead(const ShimMedium& shim, const std::string& name, ShimMedium::Clock::time_point since) {
+    ReadOf read;
+    for (const ShimMedium::Call& call : shim.Calls()) {
+        if (call.op == ShimMedium::Op::Read && call.path.ends_with(name)) {
+            read.all += call.bytes;
+            read.since += call.begin >= since ? call.bytes : 0;
+        }
+    }
+    return read;
+}
+
+// Whether a read of the file whose path ends with `name` has been made.
+bool ReadBegun(const ShimMedium& shim, const std::string& name) {
+    const auto calls = shim.Calls();
+    return std::any_of(calls.begin(), calls.end(), [&name](const ShimMedium::Call& call) {
+        return call.op == ShimMedium::Op::Read && call.path.ends_with(name);
+    });
+}
+
 // The browser on the collection in the working folder, seen through a shim of `timing`.
 struct DiscBrowser {
     explicit DiscBrowser(testsupport::ReadHead::Timing timing)
@@ -69,9 +107,11 @@ class DiscTests : public QObject {
     void theUserInterfaceThreadNeverReadsTheMedium();
     void keysNeverWaitForTheMedium();
     void aPreviewLeftBeforeItIsReadIsNeverRead();
-    void aPrefetchGivesWayToTheSelectionWithinOneBlock();
+    void aReadNoLongerWantedStopsWithinOneBlock_data();
+    void aReadNoLongerWantedStopsWithinOneBlock();
     void anItemWhosePreviewIsBrokenIsSelectedLikeAnyOther();
     void aMediumThatVanishesIsSaidOnceAndBrowsingGoesOnWhenItIsBack();
+    void aMediumBackWhileItsMessageIsUpIsBrowsedAtOnce();
     void aMediumSlowToFailSlowsNoKey();
     void aMediumNotReadableAtTheStartIsLoadedOnceItCan();
 };
@@ -156,49 +196,49 @@ void DiscTests::aPreviewLeftBeforeItIsReadIsNeverRead() {
     QVERIFY2(passedOver <= 2, testsupport::Describe(d.shim->Calls()).c_str());
 }
 
-// A neighbour's preview read in advance is left the moment the user asks for anything else: of a
-// 1.5 MB file at 2 MB/s, no more than a block is read after the key.
-void DiscTests::aPrefetchGivesWayToTheSelectionWithinOneBlock() {
+// A read that is no longer wanted gives way the moment the user asks for anything else: of a
+// large preview at 2 MB/s, no more than a block is read after the click, and the picture of the
+// item clicked comes. Both the neighbour's preview read ahead and the selection's own.
+void DiscTests::aReadNoLongerWantedStopsWithinOneBlock_data() {
+    QTest::addColumn<int>("items");
+    QTest::addColumn<int>("large");  // the item whose preview is large, from 0
+    QTest::addColumn<int>("first");  // the slot clicked to have it read; 0: read ahead at the start
+    QTest::addColumn<int>("leftFor"); // the slot clicked while it is read
+    // Neither the item left for nor its neighbours are the large one.
+    QTest::newRow("a neighbour's preview read ahead") << 4 << 1 << 0 << 4;
+    QTest::newRow("the selection's own preview") << 6 << 2 << 3 << 6;
+}
+
+void DiscTests::aReadNoLongerWantedStopsWithinOneBlock() {
+    QFETCH(int, items);
+    QFETCH(int, large);
+    QFETCH(int, first);
+    QFETCH(int, leftFor);
     Collection c;
-    WriteItems(c, 4);
-    // Noise compresses badly: the second item's preview becomes a large file.
-    QImage noise(1600, 1200, QImage::Format_RGB32);
-    for (int y = 0; y < noise.height(); ++y) {
-        for (int x = 0; x < noise.width(); ++x) {
-            noise.setPixel(x, y, qRgb((x * 7919 + y * 104729) % 251, (x * y) % 253, (x ^ y) % 255));
-        }
-    }
-    noise.save(QDir(c.Root()).filePath(QStringLiteral("Data/Java/Data/f001/pic1.jpg")), "JPG", 100);
-    const qint64 size = QFileInfo(QDir(c.Root()).filePath(QStringLiteral("Data/Java/Data/f001/pic1.jpg"))).size();
+    WriteItems(c, items);
+    const qint64 size = WriteLargePreview(c, QStringLiteral("Data/Java/Data/f") + Num(large));
     QVERIFY(size > 4 * medium::ReadBlock);
+    const std::string name = QStringLiteral("f%1/pic1.jpg").arg(Num(large)).toStdString();
 
     DiscBrowser d({100ms, 2'000'000});
     TestBrowser& b = d.browser;
     QVERIFY(b.Start());
-    // The first item is shown; then its neighbour's preview is read ahead.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            const auto calls = d.shim->Calls();
-            return std::any_of(calls.begin(), calls.end(), [](const ShimMedium::Call& call) {
-                return call.op == ShimMedium::Op::Read && call.path.ends_with("f001/pic1.jpg");
-            });
-        }(),
-        10000);
-    const ShimMedium::Clock::time_point clicked = ShimMedium::Clock::now();
-    b.Click(4); // the last item, whose preview is small and whose neighbour is not the second
-    QVERIFY(b.Settled());
-    std::int64_t read = 0;
-    std::int64_t readAfter = 0;
-    for (const ShimMedium::Call& call : d.shim->Calls()) {
-        if (call.op == ShimMedium::Op::Read && call.path.ends_with("f001/pic1.jpg")) {
-            read += call.bytes;
-            readAfter += call.begin >= clicked ? call.bytes : 0;
-        }
+    if (first > 0) {
+        QVERIFY(b.Settled());
+        b.Click(first);
     }
-    QVERIFY2(read < size, qPrintable(QStringLiteral("%1 of %2 bytes").arg(read).arg(size)));
-    QVERIFY2(readAfter <= medium::ReadBlock, qPrintable(QStringLiteral("%1 bytes").arg(readAfter)));
-    QCOMPARE(b.HighlightedSlots(), QList<int>{4});
+    QTRY_VERIFY_WITH_TIMEOUT(ReadBegun(*d.shim, name), 10000);
+    const ShimMedium::Clock::time_point left = ShimMedium::Clock::now();
+    b.Click(leftFor);
+    QVERIFY(b.Settled());
+    const ReadOf read = BytesRead(*d.shim, name, left);
+    QVERIFY2(read.all < size, qPrintable(QStringLiteral("%1 of %2 bytes").arg(read.all).arg(size)));
+    QVERIFY2(read.since <= medium::ReadBlock, qPrintable(QStringLiteral("%1 bytes").arg(read.since)));
+    QCOMPARE(OpensOf(*d.shim, name), 1);
+    QCOMPARE(b.HighlightedSlots(), QList<int>{leftFor});
+    QCOMPARE(b.Description()->Caption(), QStringLiteral("Desc ") + Num(leftFor - 1));
     QVERIFY(b.Preview()->HasPicture());
+    QVERIFY(b.errors.isEmpty());
 }
 
 // A preview that is no picture: the item is selected all the same (its highlight, description and
@@ -267,6 +307,48 @@ void DiscTests::aMediumThatVanishesIsSaidOnceAndBrowsingGoesOnWhenItIsBack() {
     QVERIFY(b.Settled());
     QVERIFY(b.Preview()->isVisible());
     QCOMPARE(b.errors.size(), 1);
+}
+
+// The message as the program shows it: a modal box, the event loop going on beneath it until the
+// user closes it. The disc put back while the box is still up: browsing goes on there and then,
+// and nothing more is said.
+void DiscTests::aMediumBackWhileItsMessageIsUpIsBrowsedAtOnce() {
+    Collection c;
+    WriteItems(c, 12);
+    DiscBrowser d({1ms, 100'000'000});
+    TestBrowser& b = d.browser;
+    QVERIFY(b.Start());
+    QVERIFY(b.Settled());
+
+    int boxes = 0;
+    int most = 0;
+    bool backWhileUp = false;
+    platform::Application::Instance()->SetErrorSink([&](const QString& message) {
+        b.errors << message;
+        most = std::max(most, ++boxes);
+        if (b.errors.size() == 1) {
+            d.shim->Head().Recover();
+            backWhileUp = QTest::qWaitFor(
+                [&] {
+                    return b.Preview()->isVisible() && b.Preview()->HasPicture() &&
+                           !b.Preview()->Loading();
+                },
+                10000);
+        }
+        --boxes;
+    });
+    d.shim->Head().Vanish(ENOENT);
+    // Past the neighbour whose preview was read ahead.
+    b.Key(Qt::Key_Down);
+    b.Key(Qt::Key_Down);
+    QTRY_VERIFY_WITH_TIMEOUT(!b.errors.isEmpty() && boxes == 0, 15000);
+    QVERIFY2(b.errors.first().contains(QStringLiteral("can no longer be read")),
+             qPrintable(b.errors.first()));
+    QVERIFY(backWhileUp);
+    QVERIFY(b.Settled());
+    QCOMPARE(b.Model().Row(), 2);
+    QCOMPARE(b.errors.size(), 1);
+    QCOMPARE(most, 1);
 }
 
 // Every call takes two seconds to fail: no key waits for it, and the user hears of it once.

@@ -10,6 +10,10 @@
 //   fail ERRNO DELAY_MS   every request waits DELAY_MS, then fails with ERRNO    -> "ok"
 //   ok                    normal again                                          -> "ok"
 //   stats                 -> "calls N seeks N bytes N failed N"
+//   thread TID            -> "calls N us N": the requests the thread TID made (the kernel names
+//                            the calling thread) and the microseconds the server took to answer
+//                            them, waiting for the head included; time spent queued in the kernel
+//                            before the server took a request is not in it
 // At the end of its input (the test that started it has ended, however it ended) it unmounts
 // and exits; so it does on SIGTERM, SIGINT or SIGHUP.
 //
@@ -30,6 +34,8 @@
 #include <fcntl.h>
 #include <fuse3/fuse.h>
 #include <iostream>
+#include <map>
+#include <mutex>
 #include <pthread.h>
 #include <sstream>
 #include <string>
@@ -44,15 +50,44 @@ namespace {
 
 using testsupport::ReadHead;
 
+// What one calling thread has asked of the disc.
+struct ThreadCalls {
+    std::int64_t calls = 0;
+    std::int64_t micros = 0;
+};
+
 struct Disc {
     std::string source; // the mirrored folder, without a trailing '/'
     ReadHead head;
     std::unordered_set<std::string> known; // names looked up before (only the loop thread)
+    std::mutex threadsMutex;               // the loop thread writes, the control thread reads
+    std::map<pid_t, ThreadCalls> threads;
 
     [[nodiscard]] std::string Host(const char* path) const { return source + path; }
 };
 
 Disc* disc = nullptr;
+
+// Counts a request for the thread that made it, with the time until it is answered: for telling
+// which of a program's threads waits for the disc (its user-interface thread must not).
+class Caller {
+  public:
+    Caller() : thread_(fuse_get_context()->pid), start_(std::chrono::steady_clock::now()) {}
+    ~Caller() {
+        const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::steady_clock::now() - start_);
+        const std::lock_guard lock(disc->threadsMutex);
+        ThreadCalls& calls = disc->threads[thread_];
+        ++calls.calls;
+        calls.micros += took.count();
+    }
+    Caller(const Caller&) = delete;
+    Caller& operator=(const Caller&) = delete;
+
+  private:
+    pid_t thread_;
+    std::chrono::steady_clock::time_point start_;
+};
 
 std::int64_t ErrnoResult(int result) {
     return result == 0 ? 0 : -errno;
@@ -82,6 +117,7 @@ void* Init(fuse_conn_info* conn, fuse_config* config) {
 }
 
 int GetAttr(const char* path, struct stat* info, fuse_file_info* file) {
+    const Caller caller;
     if (file != nullptr) {
         // An open file's attributes came with its opening.
         return static_cast<int>(disc->head.Touch(
@@ -91,6 +127,7 @@ int GetAttr(const char* path, struct stat* info, fuse_file_info* file) {
 }
 
 int ReadLink(const char* path, char* buffer, size_t size) {
+    const Caller caller;
     return LookUp(path, [&]() -> std::int64_t {
         const ssize_t n = ::readlink(disc->Host(path).c_str(), buffer, size - 1);
         if (n < 0) {
@@ -102,6 +139,7 @@ int ReadLink(const char* path, char* buffer, size_t size) {
 }
 
 int OpenDir(const char* path, fuse_file_info*) {
+    const Caller caller;
     return static_cast<int>(disc->head.Seek(path, [&]() -> std::int64_t {
         DIR* dir = ::opendir(disc->Host(path).c_str());
         if (dir == nullptr) {
@@ -117,6 +155,7 @@ int OpenDir(const char* path, fuse_file_info*) {
 // head, so a listing costs one seek in all.
 int ReadDir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info*,
             fuse_readdir_flags) {
+    const Caller caller;
     return static_cast<int>(disc->head.Read(path, 0, [&]() -> std::int64_t {
         dirent** entries = nullptr;
         const int count = ::scandir(disc->Host(path).c_str(), &entries, nullptr, nullptr);
@@ -136,6 +175,7 @@ int ReadDir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_fi
 }
 
 int Open(const char* path, fuse_file_info* file) {
+    const Caller caller;
     if ((file->flags & O_ACCMODE) != O_RDONLY) {
         return -EROFS;
     }
@@ -152,6 +192,7 @@ int Open(const char* path, fuse_file_info* file) {
 }
 
 int Read(const char* path, char* buffer, size_t size, off_t offset, fuse_file_info* file) {
+    const Caller caller;
     return static_cast<int>(disc->head.Read(path, offset, [&]() -> std::int64_t {
         const ssize_t n = ::pread(static_cast<int>(file->fh), buffer, size, offset);
         return n < 0 ? -errno : n;
@@ -164,6 +205,7 @@ int Release(const char*, fuse_file_info* file) {
 }
 
 int StatFs(const char*, struct statvfs* info) {
+    const Caller caller;
     return static_cast<int>(disc->head.Touch([&] {
         return ErrnoResult(::statvfs(disc->source.empty() ? "/" : disc->source.c_str(), info));
     }));
@@ -185,6 +227,17 @@ void Control(pthread_t loop) {
         } else if (command == "ok") {
             disc->head.Recover();
             std::cout << "ok" << std::endl;
+        } else if (command == "thread") {
+            pid_t thread = 0;
+            words >> thread;
+            ThreadCalls calls;
+            {
+                const std::lock_guard lock(disc->threadsMutex);
+                if (const auto found = disc->threads.find(thread); found != disc->threads.end()) {
+                    calls = found->second;
+                }
+            }
+            std::cout << "calls " << calls.calls << " us " << calls.micros << std::endl;
         } else if (command == "stats") {
             const ReadHead::Counters c = disc->head.GetCounters();
             std::cout << "calls " << c.calls << " seeks " << c.seeks << " bytes " << c.bytes
@@ -235,7 +288,7 @@ int main(int argc, char** argv) {
         std::cerr << "slowdisc: " << places[0] << ": " << std::strerror(errno) << '\n';
         return 1;
     }
-    Disc state{source, ReadHead(timing), {}};
+    Disc state{source, ReadHead(timing), {}, {}, {}};
     std::free(source);
     if (state.source == "/") {
         state.source.clear();

@@ -274,6 +274,36 @@ TEST_F(SlowMediumTest, VanishesAndComesBackAtTheSamePlace) {
     }
 }
 
+// The requests are told apart by the thread that made them: how a test sees that a program's
+// user-interface thread never waits for the disc.
+TEST_F(SlowMediumTest, TellsWhichThreadAskedAndHowLongItWaited) {
+    SlowDisc& disc = Mount({50ms, 0});
+    ASSERT_TRUE(disc.Mounted()) << disc.Error();
+    const pid_t self = ::gettid();
+    const auto before = disc.CallsBy(self);
+    ASSERT_TRUE(before) << disc.Error();
+    EXPECT_EQ(before->calls, 0);
+    EXPECT_EQ(before->answering, 0us);
+
+    // Two names looked up for the first time: a seek each.
+    EXPECT_EQ(StatError(On("Data/Soft")), 0);
+    const auto mine = disc.CallsBy(self);
+    ASSERT_TRUE(mine) << disc.Error();
+    EXPECT_GE(mine->calls, 2);
+    EXPECT_GE(mine->answering, 100ms);
+
+    pid_t other = 0;
+    std::thread([&] {
+        other = ::gettid();
+        EXPECT_EQ(StatError(On("DB/Menu.mob")), 0);
+    }).join();
+    const auto theirs = disc.CallsBy(other);
+    ASSERT_TRUE(theirs) << disc.Error();
+    EXPECT_GE(theirs->calls, 2);
+    EXPECT_GE(theirs->answering, 100ms);
+    EXPECT_EQ(disc.CallsBy(self)->calls, mine->calls);
+}
+
 TEST_F(SlowMediumTest, EndsAtOnceWhileARequestWaits) {
     SlowDisc& disc = Mount(kQuick);
     ASSERT_TRUE(disc.Mounted()) << disc.Error();

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
@@ -72,6 +73,18 @@ std::string Unescape(const std::string& field) {
         }
     }
     return text;
+}
+
+// The server's answer "name value name value ...", by name.
+std::map<std::string, std::int64_t> Fields(const std::string& reply) {
+    std::map<std::string, std::int64_t> fields;
+    std::istringstream words(reply);
+    std::string name;
+    std::int64_t value = 0;
+    while (words >> name >> value) {
+        fields[name] = value;
+    }
+    return fields;
 }
 
 std::string Contents(const fs::path& file) {
@@ -299,23 +312,17 @@ std::optional<ReadHead::Counters> SlowDisc::Counters() {
     if (!Command("stats", &reply)) {
         return std::nullopt;
     }
-    ReadHead::Counters counters;
-    std::istringstream words(reply);
-    std::string name;
-    while (words >> name) {
-        std::int64_t value = 0;
-        words >> value;
-        if (name == "calls") {
-            counters.calls = value;
-        } else if (name == "seeks") {
-            counters.seeks = value;
-        } else if (name == "bytes") {
-            counters.bytes = value;
-        } else if (name == "failed") {
-            counters.failed = value;
-        }
+    std::map<std::string, std::int64_t> fields = Fields(reply);
+    return ReadHead::Counters{fields["calls"], fields["seeks"], fields["bytes"], fields["failed"]};
+}
+
+std::optional<SlowDisc::ThreadCalls> SlowDisc::CallsBy(pid_t thread) {
+    std::string reply;
+    if (!Command("thread " + std::to_string(thread), &reply)) {
+        return std::nullopt;
     }
-    return counters;
+    std::map<std::string, std::int64_t> fields = Fields(reply);
+    return ThreadCalls{fields["calls"], std::chrono::microseconds(fields["us"])};
 }
 
 } // namespace testsupport

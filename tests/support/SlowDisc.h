@@ -4,6 +4,7 @@
 #include "TempDir.h"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -62,6 +63,13 @@ class SlowDisc {
     bool Back();
     // What the server has done since it was mounted (since Back, after a vanishing).
     [[nodiscard]] std::optional<ReadHead::Counters> Counters();
+    // The requests that the thread `thread` (its kernel id, gettid) has made since then, and how
+    // long the server took to answer them: which thread of a program waits for the disc.
+    struct ThreadCalls {
+        std::int64_t calls = 0;
+        std::chrono::microseconds answering{0};
+    };
+    [[nodiscard]] std::optional<ThreadCalls> CallsBy(pid_t thread);
 
   private:
     bool Mount();

@@ -49,6 +49,7 @@ class DiscWindowTests : public QObject {
     void init();
     void cleanup();
     void theWindowComesUpWithoutWaitingForTheDisc();
+    void theWindowsThreadNeverWaitsForTheDisc();
     void theDiscCanBeEjectedWhileTheBrowserRunsAndPutBack();
 
   private:
@@ -110,6 +111,42 @@ void DiscWindowTests::theWindowComesUpWithoutWaitingForTheDisc() {
     qInfo("window painted after %lld ms, the catalogue on it after %lld ms", painted, catalogue);
     QVERIFY2(painted < catalogue, "the window waited for the disc");
     QVERIFY(WindowsNamedAsTheProgram() == 1);
+}
+
+// Once the window is up, every request that reaches the disc comes from the browser's worker:
+// its main thread, the window's, makes none, whatever the user does. The disc's server knows
+// which thread asked (the kernel names it; the main thread's id is the process id).
+void DiscWindowTests::theWindowsThreadNeverWaitsForTheDisc() {
+    Launch();
+    QTRY_VERIFY_WITH_TIMEOUT(!MainWindow().isNull(), 15000);
+    const QPoint at = MainWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(CountColor(desktop_->Screen(), FirstSlot(at), Highlight) > 20, 30000);
+    const pid_t window = static_cast<pid_t>(browser_.processId());
+    const auto before = disc_->CallsBy(window);
+    QVERIFY2(before.has_value(), disc_->Error().c_str());
+    const auto served = disc_->Counters();
+    QVERIFY(served.has_value());
+
+    Desktop::Xdotool({"search", "--sync", "--name", '^' + MainTitle, "windowfocus", "--sync"});
+    for (const char* key : {"Down", "Down", "Next", "Down", "Up", "ctrl+End", "Home"}) {
+        desktop_->Key(QString::fromLatin1(key));
+    }
+    desktop_->Click(FirstSlot(at).center() + QPoint(0, 3 * 17)); // the fourth row
+    desktop_->MovePointer(at + QPoint(1 + 494 + 100, 1 + 112 + 45 + 100)); // over the preview
+    desktop_->MovePointer(at + QPoint(1 + 494 + 110, 1 + 112 + 45 + 90));
+    desktop_->MovePointer(FirstSlot(at).center());
+    desktop_->Click(FirstSlot(at).center(), 5); // a wheel notch down over the list
+    desktop_->Key(QStringLiteral("Down"));
+    QTest::qWait(3000); // the previews, the checks and what is read ahead meanwhile
+
+    const auto after = disc_->CallsBy(window);
+    QVERIFY2(after.has_value(), disc_->Error().c_str());
+    QVERIFY2(after->calls == before->calls,
+             qPrintable(QStringLiteral("%1 requests from the window's thread, %2 ms")
+                            .arg(after->calls - before->calls)
+                            .arg((after->answering - before->answering).count() / 1000)));
+    QVERIFY2(disc_->Counters()->calls > served->calls, "the disc was not read at all");
+    QCOMPARE(WindowsNamedAsTheProgram(), 1);
 }
 
 void DiscWindowTests::theDiscCanBeEjectedWhileTheBrowserRunsAndPutBack() {
