@@ -31,6 +31,14 @@ bool NotThere(int error) {
 } // namespace
 
 QString CollectionLacks(medium::Medium& medium, const QString& shown) {
+    // This runs before the window's first frame: on a disc every question is a seek. Most
+    // collections name the folder as the design does, which one question settles; the listing
+    // below is for the others (a "db" from a disc burnt on another system) and for the refusal.
+    int error = 0;
+    const medium::Kind named = medium.Status("DB", &error);
+    if (named == medium::Kind::Folder || (named == medium::Kind::Missing && !NotThere(error))) {
+        return {};
+    }
     std::vector<medium::Entry> entries;
     if (medium.List({}, entries) != 0) {
         return {};
@@ -45,7 +53,7 @@ QString CollectionLacks(medium::Medium& medium, const QString& shown) {
         // A name whose kind the listing could not tell: a link to nowhere is no folder, but a
         // folder that cannot be read right now may well be one.
         if (entry.kind == medium::Kind::Missing) {
-            int error = 0;
+            error = 0;
             const medium::Kind now = medium.Status(entry.name, &error);
             if (now == medium::Kind::Folder || (now == medium::Kind::Missing && !NotThere(error))) {
                 return {};

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
@@ -19,16 +20,20 @@ Q_DECLARE_METATYPE(StartOptions::Action)
 
 namespace {
 
-// A medium that answers the listing of its root and the status of one name as told: the errors of
-// a medium that cannot be read right now, which a folder on this machine cannot be made to give.
+// A medium that answers the listing of its root and the status of the names listed as told: the
+// errors of a medium that cannot be read right now, which a folder on this machine cannot be made
+// to give. A root that cannot be listed answers nothing else either; a name it does not list is
+// not there.
 class ToldMedium : public medium::Medium {
   public:
     ToldMedium(int listError, std::vector<medium::Entry> entries, int statusError)
         : listError_(listError), entries_(std::move(entries)), statusError_(statusError) {}
 
-    medium::Kind Status(const std::string&, int* error) override {
+    medium::Kind Status(const std::string& path, int* error) override {
+        const bool listed = std::any_of(entries_.begin(), entries_.end(),
+                                        [&path](const medium::Entry& e) { return e.name == path; });
         if (error != nullptr) {
-            *error = statusError_;
+            *error = listError_ != 0 ? listError_ : listed ? statusError_ : ENOENT;
         }
         return medium::Kind::Missing;
     }
@@ -61,6 +66,7 @@ class StartOptionsTest : public QObject {
     void folderWithoutDbIsNoCollection();
     void mediumThatCannotBeReadIsNotRefused_data();
     void mediumThatCannotBeReadIsNotRefused();
+    void collectionIsKnownByOneQuestion();
 };
 
 void StartOptionsTest::commandLine_data() {
@@ -276,6 +282,29 @@ void StartOptionsTest::mediumThatCannotBeReadIsNotRefused() {
     }
     ToldMedium medium(listError, entries, statusError);
     QCOMPARE(app::CollectionLacks(medium, QStringLiteral("/media/ann/DISC")).isEmpty(), !refused);
+}
+
+// The check runs before the window's first frame, where on a disc each question to the medium
+// is a seek: a collection whose folder is named as the design names it takes one.
+void StartOptionsTest::collectionIsKnownByOneQuestion() {
+    struct CountingMedium : medium::FolderMedium {
+        using FolderMedium::FolderMedium;
+        medium::Kind Status(const std::string& path, int* error) override {
+            ++questions;
+            return FolderMedium::Status(path, error);
+        }
+        int List(const std::string& path, std::vector<medium::Entry>& entries) override {
+            ++questions;
+            return FolderMedium::List(path, entries);
+        }
+        int questions = 0;
+    };
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("DB")));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("Data")));
+    CountingMedium medium(QFile::encodeName(dir.path()).toStdString());
+    QVERIFY(app::CollectionLacks(medium, dir.path()).isEmpty());
+    QCOMPARE(medium.questions, 1);
 }
 
 int RunStartOptionsTests(int argc, char** argv) {
