@@ -386,6 +386,7 @@ void TForm1::ConnectSession() {
     connect(session, &BrowsingSession::RowsChanged, this, &TForm1::FillVisibleRows);
     connect(session, &BrowsingSession::HighlightChanged, this, &TForm1::ShowHighlight);
     connect(session, &BrowsingSession::PreviewWanted, this, &TForm1::ShowPreview);
+    connect(session, &BrowsingSession::PreviewDropped, ImageShot, &TImage::CancelLoad);
     connect(session, &BrowsingSession::PreviewShown, this, &TForm1::ShowPreviewVisibility);
     connect(session, &BrowsingSession::DescriptionChanged, this, &TForm1::ShowDescription);
     connect(session, &BrowsingSession::FullPictureKnown, this, [this](bool present) {

@@ -61,6 +61,13 @@ BrowsingSession::BrowsingSession(std::shared_ptr<medium::Medium> medium, QObject
     settled_.setSingleShot(true);
     settled_.setInterval(platform::SettleMs);
     connect(&settled_, &QTimer::timeout, this, &BrowsingSession::Settled);
+    burstPause_.setSingleShot(true);
+    burstPause_.setInterval(BurstPauseMs);
+    connect(&burstPause_, &QTimer::timeout, this, [this] {
+        if (std::exchange(previewDue_, false)) {
+            AskPreview(list_.Row() + 1);
+        }
+    });
     // The collation of the environment's locale takes a while to build from its rules: it is
     // built beside the window, and kept on the worker for the load that follows it there.
     head_->Start(
@@ -173,8 +180,12 @@ const TabCell& BrowsingSession::ChooseTab(int tab) {
 
 void BrowsingSession::ReloadList() {
     // The layout may have shown or emptied the preview: the first selection of the new list draws
-    // its own preview rather than trust what the frame held before.
+    // its own preview rather than trust what the frame held before, and at once: a tab is no key
+    // held down, and emptying the frame dropped any load under way.
     lastPreviewPath_.clear();
+    previewAsked_ = false;
+    previewDue_ = false;
+    burstPause_.stop();
     LoadCategoryList();
 }
 
@@ -235,12 +246,17 @@ void BrowsingSession::DescriptionStep(int item) {
         info.CaptionIsMidiAbout ? ShownText(catalogue_.AboutMidiText) : description, description);
 }
 
-platform::PictureSource BrowsingSession::SourceOf(const std::string& path) const {
-    return {path, [medium = medium_, finder = finder_, path](const platform::CancelFlag& cancel) {
+platform::PictureSource BrowsingSession::SourceOf(const std::string& path,
+                                                  std::shared_ptr<std::atomic<bool>> opened) const {
+    return {path, [medium = medium_, finder = finder_, path,
+                   opened = std::move(opened)](const platform::CancelFlag& cancel) {
                 platform::PictureFile found;
                 std::string onMedium;
                 found.error =
                     finder->Open(path, found.file, onMedium, [&cancel] { return cancel.IsSet(); });
+                if (opened) {
+                    opened->store(true);
+                }
                 found.name = onMedium;
                 found.shownAs = QString::fromStdString((medium->Location() / onMedium).string());
                 return found;
@@ -274,9 +290,21 @@ void BrowsingSession::ShowSelectedItem() {
 
     if (preview != lastPreviewPath_) {
         lastPreviewPath_ = preview;
-        placeholderWanted_ = info.ShowsPlaceholder;
         settled_.start();
-        emit PreviewWanted(SourceOf(preview), NeighboursOf(item));
+        const bool repeating = burstPause_.isActive();
+        burstPause_.start();
+        if (previewDue_ || (repeating && previewAsked_ && !previewOpened_->load())) {
+            // A held key, and the head still seeking for the file of an item already passed: that
+            // seek ends all the same, but no other is begun for an item the next key leaves. The
+            // picture shown stays until the keys pause.
+            previewAsked_ = false;
+            previewDue_ = true;
+            emit PreviewDropped();
+        } else {
+            // A single step, or a medium quick enough to have the file open already: a read of
+            // it stops within a block, so the new preview is asked for at once.
+            AskPreview(item);
+        }
         if (info.DescriptionWithPicture) {
             DescriptionStep(item);
         }
@@ -288,8 +316,17 @@ void BrowsingSession::ShowSelectedItem() {
     list_.SetRow(list_.TopRow() + selectedSlot_ - 1);
 }
 
+// The preview of the current item, `item`, with its neighbours to read ahead.
+void BrowsingSession::AskPreview(int item) {
+    placeholderWanted_ = catalogue::CategoryRow(CurrentCategory()).ShowsPlaceholder;
+    previewAsked_ = true;
+    previewOpened_ = std::make_shared<std::atomic<bool>>(false);
+    emit PreviewWanted(SourceOf(lastPreviewPath_, previewOpened_), NeighboursOf(item));
+}
+
 void BrowsingSession::PreviewLoaded(platform::LoadOutcome outcome, const QString& message) {
     using platform::LoadOutcome;
+    previewAsked_ = false;
     // The item is selected whatever became of its picture: a picture that cannot be shown leaves
     // the placeholder in its place, as a missing one does.
     emit PreviewShown(outcome == LoadOutcome::Shown,

@@ -11,6 +11,7 @@
 #include <QSize>
 #include <QString>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -28,6 +29,13 @@ namespace session {
 // the picture they asked to see in full; a prefetch (priority 0) waits for both and gives way.
 inline constexpr int SelectionPriority = 2;
 inline constexpr int ViewerPriority = 1;
+
+// Selections that follow each other within this time come from a held key (30 a second repeat
+// 33 ms apart): while they come, a preview whose file is still being looked up or opened is given
+// up, and the current one is asked for only once they pause. A seek begun cannot be cut short, so
+// a preview asked for at every repeat would leave the head in the middle of a seek for an item
+// already passed when the keys stop.
+inline constexpr int BurstPauseMs = 40;
 
 // One browsing of a collection: its medium, the catalogue loaded from it, where the user is
 // (section, tab, the item list and the one current item) and what the windows are to show for
@@ -104,7 +112,9 @@ class BrowsingSession : public QObject {
     // The catalogue is on screen (the start-up routine has run).
     [[nodiscard]] bool Started() const { return shown_; }
     // No reading of the medium under way or waiting for the selection to settle.
-    [[nodiscard]] bool Idle() const { return head_->Idle() && !settled_.isActive(); }
+    [[nodiscard]] bool Idle() const {
+        return head_->Idle() && !settled_.isActive() && !previewDue_;
+    }
     // The collection can be read now, as far as the session knows.
     [[nodiscard]] bool Readable() const { return state_ != State::Unreadable; }
 
@@ -120,6 +130,9 @@ class BrowsingSession : public QObject {
     // The preview is to show the picture of `source`; `neighbours` may be decoded beforehand.
     void PreviewWanted(const platform::PictureSource& source,
                        const std::vector<platform::PictureSource>& neighbours);
+    // The preview asked for last is no longer wanted and the next one is not asked for yet: its
+    // read stops; the picture shown stays.
+    void PreviewDropped();
     // The preview shows its picture, or the placeholder, or neither.
     void PreviewShown(bool picture, bool placeholder);
     void DescriptionChanged(const QString& caption, const QString& hint);
@@ -154,8 +167,10 @@ class BrowsingSession : public QObject {
     void TopLeftChanged();
     void SelectSlot(int slot);
     void ShowSelectedItem();
+    void AskPreview(int item);
     void DescriptionStep(int item);
-    [[nodiscard]] platform::PictureSource SourceOf(const std::string& path) const;
+    [[nodiscard]] platform::PictureSource
+    SourceOf(const std::string& path, std::shared_ptr<std::atomic<bool>> opened = {}) const;
     [[nodiscard]] std::vector<platform::PictureSource> NeighboursOf(int item) const;
     void OpenSelectedItem();
     void OpenFolder(const std::string& path1251);
@@ -188,6 +203,13 @@ class BrowsingSession : public QObject {
     int selectedSlot_ = 0;
     std::string lastPreviewPath_;
     bool placeholderWanted_ = true; // for the preview asked for last
+    bool previewAsked_ = false;     // and its load has not ended yet
+    // Set on the worker once the file of the preview asked for last has been looked up and opened:
+    // from then on its read stops within one block.
+    std::shared_ptr<std::atomic<bool>> previewOpened_ = std::make_shared<std::atomic<bool>>(false);
+    // Started by every new selection: while it runs, the next one comes from a held key.
+    QTimer burstPause_;
+    bool previewDue_ = false; // the current preview waits for the keys to pause
     std::string fullPicturePath_;
     std::optional<Check> check_;
     bool checkThenView_ = false;

@@ -3,11 +3,16 @@
 #include "ShimMedium.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <thread>
 
 // The main window on a medium as collections really live on: one read head and 100 ms seeks,
@@ -84,6 +89,37 @@ int OpensOf(const ShimMedium& shim, const std::string& name) {
     }));
 }
 
+// The item folder ("f007") a call of the medium was about; empty for the DB files and the folders
+// above the items.
+QString ItemOf(const ShimMedium::Call& call) {
+    static const QRegularExpression item(QStringLiteral("/(f\\d{3})(/|$)"));
+    return item.match(QString::fromStdString(call.path)).captured(1);
+}
+
+// Down held on the list, as a keyboard repeats it: `keys` keys 33 ms apart (30 a second), with
+// `afterKey(k)` run after the k-th (from 1). When the last key was sent; none when the keys did
+// not all go in time.
+std::optional<ShimMedium::Clock::time_point> HoldDown(TestBrowser& b, int keys,
+                                                      const std::function<void(int)>& afterKey) {
+    int sent = 0;
+    ShimMedium::Clock::time_point last;
+    QTimer repeat;
+    repeat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&repeat, &QTimer::timeout, [&] {
+        b.Key(Qt::Key_Down);
+        last = ShimMedium::Clock::now();
+        afterKey(++sent);
+        if (sent == keys) {
+            repeat.stop();
+        }
+    });
+    repeat.start(33);
+    if (!QTest::qWaitFor([&] { return sent == keys; }, 30000)) {
+        return std::nullopt;
+    }
+    return last;
+}
+
 // How long one input takes on this thread.
 template <typename Input> std::chrono::milliseconds Timed(Input input) {
     QElapsedTimer timer;
@@ -107,6 +143,8 @@ class DiscTests : public QObject {
     void theUserInterfaceThreadNeverReadsTheMedium();
     void keysNeverWaitForTheMedium();
     void aPreviewLeftBeforeItIsReadIsNeverRead();
+    void aHeldKeyReadsOnlyThePreviewItStopsAt();
+    void aHeldKeyAsksAtOnceWhereTheFileIsOpenAlready();
     void aReadNoLongerWantedStopsWithinOneBlock_data();
     void aReadNoLongerWantedStopsWithinOneBlock();
     void anItemWhosePreviewIsBrokenIsSelectedLikeAnyOther();
@@ -194,6 +232,103 @@ void DiscTests::aPreviewLeftBeforeItIsReadIsNeverRead() {
         passedOver += OpensOf(*d.shim, QStringLiteral("f%1/pic1.jpg").arg(Num(i)).toStdString());
     }
     QVERIFY2(passedOver <= 2, testsupport::Describe(d.shim->Calls()).c_str());
+}
+
+// Down held on a disc of 100 ms seeks: while the keys come, the head begins no read of a preview
+// the keys have already passed, so that when they stop it is free for the item they stopped at,
+// which is read as soon as the keys pause. The highlight and the description follow every key
+// meanwhile, and the preview shown before stays.
+void DiscTests::aHeldKeyReadsOnlyThePreviewItStopsAt() {
+    Collection c;
+    WriteItems(c, 20);
+    DiscBrowser d({100ms, 2'000'000});
+    TestBrowser& b = d.browser;
+    QVERIFY(b.Start());
+    QVERIFY(b.Settled());
+    d.shim->ClearCalls();
+
+    constexpr int Keys = 16;
+    QStringList wrong; // what did not follow a key at once
+    const std::optional<ShimMedium::Clock::time_point> lastKey = HoldDown(b, Keys, [&](int k) {
+        if (b.HighlightedSlots() != QList<int>{k + 1} ||
+            b.Description()->Caption() != QStringLiteral("Desc ") + Num(k)) {
+            wrong << QStringLiteral("key %1: slots %2, \"%3\"")
+                         .arg(k)
+                         .arg(b.HighlightedSlots().value(0))
+                         .arg(b.Description()->Caption());
+        }
+        if (!b.Preview()->isVisible() || !b.Preview()->HasPicture()) {
+            wrong << QStringLiteral("key %1: no picture").arg(k);
+        }
+    });
+    QVERIFY(lastKey);
+    QVERIFY(b.Settled());
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+    QCOMPARE(b.Model().Row(), Keys);
+    QVERIFY(b.Preview()->HasPicture());
+
+    // Before the medium is first asked about the item stopped at, it was asked about the item
+    // whose preview was asked for while the head was still free, and one more at most, where a
+    // busy machine holds a key up past the pause.
+    const std::vector<ShimMedium::Call> calls = d.shim->Calls();
+    const QString stoppedAt = QStringLiteral("f") + Num(Keys);
+    std::optional<ShimMedium::Clock::time_point> asked;
+    for (const ShimMedium::Call& call : calls) {
+        if (ItemOf(call) == stoppedAt && (!asked || call.begin < *asked)) {
+            asked = call.begin;
+        }
+    }
+    QVERIFY2(asked, testsupport::Describe(calls).c_str());
+    QSet<QString> before;
+    for (const ShimMedium::Call& call : calls) {
+        if (call.begin < *asked && !ItemOf(call).isEmpty()) {
+            before << ItemOf(call);
+        }
+    }
+    QVERIFY2(before.size() <= 2, testsupport::Describe(calls).c_str());
+    // And the keys' pause is all it waited for, not the neighbours' settling.
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(*asked - *lastKey);
+    QVERIFY2(waited < std::chrono::milliseconds(platform::SettleMs),
+             qPrintable(QStringLiteral("%1 ms").arg(waited.count())));
+}
+
+// Down held where each preview is read for longer than a key's repeat but its file is found and
+// opened at once (large previews, 1 ms seeks: a local folder's photographs): the read under way
+// stops within a block, so every key asks for its own preview at once and nothing waits for the
+// keys to pause.
+void DiscTests::aHeldKeyAsksAtOnceWhereTheFileIsOpenAlready() {
+    Collection c;
+    WriteItems(c, 12);
+    const qint64 size = WriteLargePreview(c, QStringLiteral("Data/Java/Data/f000"));
+    QFile large(QDir(c.Root()).filePath(QStringLiteral("Data/Java/Data/f000/pic1.jpg")));
+    QVERIFY(large.open(QIODevice::ReadOnly));
+    const QByteArray bytes = large.readAll();
+    for (int i = 1; i < 12; ++i) {
+        c.WriteBytes(QStringLiteral("Data/Java/Data/f%1/pic1.jpg").arg(Num(i)), bytes);
+    }
+    // A read of a preview takes about 100 ms, a block of it 6 ms.
+    DiscBrowser d({1ms, size * 10});
+    TestBrowser& b = d.browser;
+    QVERIFY(b.Start());
+    QVERIFY(b.Settled());
+
+    constexpr int Keys = 10;
+    QSignalSpy asked(&b.Session(), &session::BrowsingSession::PreviewWanted);
+    qsizetype before = 0;
+    QList<int> late; // the keys that did not ask for their preview
+    QVERIFY(HoldDown(b, Keys, [&](int k) {
+        if (asked.size() == before) {
+            late << k;
+        }
+        before = asked.size();
+    }));
+    QVERIFY(b.Settled());
+    // A busy machine may hold a read up past a key now and then.
+    QVERIFY2(late.size() <= 2,
+             qPrintable(QStringLiteral("%1 keys of %2").arg(late.size()).arg(Keys)));
+    QCOMPARE(b.Model().Row(), Keys);
+    QVERIFY(b.Preview()->HasPicture());
+    QVERIFY(b.errors.isEmpty());
 }
 
 // A read that is no longer wanted gives way the moment the user asks for anything else: of a
