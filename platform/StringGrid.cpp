@@ -1,5 +1,6 @@
 #include "StringGrid.h"
 
+#include "Accessible.h"
 #include "AccessibleInterfaces.h"
 #include "Application.h"
 #include "ScrollBar.h"
@@ -120,6 +121,14 @@ void TStringGrid::Announce() {
         list->RenewItems();
         QAccessibleEvent renamed(this, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&renamed);
+        // A screen reader speaks the focused item, not the renaming of the list around it (Orca
+        // hears only the focus): the new place is also said as a notification, except for the
+        // first list, which the window's activation presents with its name.
+        const QString name = list->text(QAccessible::Name);
+        if (!announcedName_.isEmpty() && !name.isEmpty()) {
+            platform::Announce(window(), name);
+        }
+        announcedName_ = name;
     }
     if (renewed || count != announcedCount_) {
         announcedCount_ = count;

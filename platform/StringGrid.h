@@ -85,6 +85,7 @@ class TStringGrid : public QWidget {
     bool announcementDue_ = false;
     bool renewalDue_ = false; // the model was cleared for another list since the last announcement
     int announcedCount_ = -1; // items when last announced: a change renews the list's children
+    QString announcedName_;   // the list's name when last announced
 };
 
 } // namespace platform

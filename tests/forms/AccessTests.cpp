@@ -361,8 +361,10 @@ void AccessTests::currentItemIsAnnounced() {
 }
 
 // A section or tab chosen, twice in a row: each time the list is renamed after the section and
-// the tab, and the focus goes to the first item as an object never heard before, even where the
-// new list's first item has the same name in the same row.
+// the tab, the new place is said as a notification (a screen reader speaks the focus, not the
+// list's new name), and the focus goes to the first item as an object never heard before, even
+// where the new list's first item has the same name in the same row. The first list is presented
+// by the window's activation and is not said again.
 void AccessTests::everyChangeOfPlaceIsHeard_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QStringList>("lists");
@@ -381,6 +383,7 @@ void AccessTests::everyChangeOfPlaceIsHeard() {
     QVERIFY(b.Started());
     QTRY_VERIFY(LastFocus() != nullptr && LastFocus()->role == QAccessible::ListItem);
     QAccessible::Id before = LastFocus()->id;
+    QCOMPARE(Heard(QAccessible::ObjectShow, "Announcement"), QStringList{});
     for (const QString& list : lists) {
         events.clear();
         if (action == "click") {
@@ -390,6 +393,7 @@ void AccessTests::everyChangeOfPlaceIsHeard() {
         }
         QTRY_VERIFY(LastFocus() != nullptr);
         QCOMPARE(Heard(QAccessible::NameChanged, "bsSkinStringGrid1"), QStringList{list});
+        QCOMPARE(Heard(QAccessible::ObjectShow, "Announcement"), QStringList{list});
         const Event focus = *LastFocus();
         QCOMPARE(focus.role, QAccessible::ListItem);
         QCOMPARE(focus.name, QStringLiteral("Item 000"));

@@ -138,12 +138,15 @@ def focused(events, role):
 
 
 def switch_heard(list_name):
-    """After a switch: the list renamed `list_name`, then a list item focused."""
+    """After a switch: the list renamed `list_name` and the new place said as a notification
+    (what a screen reader speaks of it), then a list item focused."""
     def holds(events):
         renamed = [i for i, e in enumerate(events)
                    if e[0] == "name" and e[1] == "list" and e[2] == list_name]
+        said = [i for i, e in enumerate(events)
+                if e[0] == "showing" and e[1] == "notification" and e[2] == list_name]
         items = [i for i, e in enumerate(events) if e[0] == "focused" and e[1] == "list item"]
-        return renamed and items and items[-1] > renamed[0]
+        return renamed and said and items and items[-1] > max(renamed[0], said[0])
     return holds
 
 
