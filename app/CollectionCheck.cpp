@@ -21,6 +21,31 @@ class CollectionTexts {
     static QString NoDb(const QString& folder) {
         return tr("Not a collection: %1 has no DB folder with the catalogue files").arg(folder);
     }
+
+    static QString Refused(const medium::ImageRefusal& refusal, const QString& image) {
+        using Why = medium::ImageRefusal::Why;
+        const QString detail = QString::fromLocal8Bit(refusal.detail);
+        switch (refusal.why) {
+        case Why::None:
+            break;
+        case Why::CannotOpen:
+            return tr("Cannot open the disc image (%1): %2").arg(detail, image);
+        case Why::NotAFile:
+            return tr("Not a disc image: %1").arg(image);
+        case Why::NotIso9660:
+            return tr("Not an ISO 9660 disc image: %1").arg(image);
+        case Why::UdfOnly:
+            return tr("A UDF disc image without ISO 9660 names, which cannot be read: %1")
+                .arg(image);
+        case Why::CutShort:
+            return tr("The disc image is cut short: %1").arg(image);
+        case Why::CannotRead:
+            return tr("Cannot read the disc image (%1): %2").arg(detail, image);
+        case Why::Damaged:
+            return tr("The disc image is damaged (%1): %2").arg(detail, image);
+        }
+        return {};
+    }
 };
 
 // The errors that say a name is not there; any other means the medium cannot be read right now.
@@ -29,6 +54,10 @@ bool NotThere(int error) {
 }
 
 } // namespace
+
+QString ImageRefusalText(const medium::ImageRefusal& refusal, const QString& image) {
+    return CollectionTexts::Refused(refusal, image);
+}
 
 QString CollectionLacks(medium::Medium& medium, const QString& shown) {
     // This runs before the window's first frame: on a disc every question is a seek. Most
@@ -69,9 +98,9 @@ QString OpenCollection(const std::filesystem::path& path, const QString& shown,
     std::error_code error;
     if (std::filesystem::is_regular_file(path, error)) {
         std::unique_ptr<medium::ImageMedium> image;
-        std::string message;
-        if (medium::OpenImage(path, image, message) != 0) {
-            return QString::fromStdString(message);
+        medium::ImageRefusal refusal;
+        if (medium::OpenImage(path, image, refusal) != 0) {
+            return ImageRefusalText(refusal, shown);
         }
         medium = std::move(image);
     } else if (const QString refused = CheckFolder(path, shown); !refused.isEmpty()) {

@@ -6,7 +6,8 @@
 
 namespace medium {
 class Medium;
-}
+struct ImageRefusal;
+} // namespace medium
 
 namespace app {
 
@@ -17,6 +18,10 @@ namespace app {
 // and read once it can be. A DB folder whose files are missing or broken makes a collection too;
 // loading it reports what is wrong. `shown` is the folder as the user gave or chose it.
 [[nodiscard]] QString CollectionLacks(medium::Medium& medium, const QString& shown);
+
+// Why the disc image `image` (as the user gave or chose it) cannot be opened, said for the user in
+// their language; empty for a refusal that says nothing is wrong.
+[[nodiscard]] QString ImageRefusalText(const medium::ImageRefusal& refusal, const QString& image);
 
 // Opens the collection at `path`, given or chosen by the user as `shown`: a folder, or a disc
 // image file (ISO 9660) that holds the collection. Returns the message for the user when it is no

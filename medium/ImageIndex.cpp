@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <locale.h>
@@ -39,7 +40,7 @@ std::uint64_t Le16(const unsigned char* p) { return std::uint64_t{p[0]} | std::u
 // folder of each naming system, lie within it. Checked before libarchive reads it, as libarchive
 // sizes its buffers by the directories' sizes, which only the declared volume bounds (and the
 // root's not even that); so a few kilobytes can never make it allocate gigabytes.
-int CheckVolume(int fd, std::int64_t imageSize, std::string& why) {
+int CheckVolume(int fd, std::int64_t imageSize, ImageRefusal& why) {
     const auto reach = static_cast<std::uint64_t>(imageSize + MissingTailAllowed);
     bool iso = false;
     bool udf = false;
@@ -56,7 +57,7 @@ int CheckVolume(int fd, std::int64_t imageSize, std::string& why) {
             if ((descriptor[0] == 1 || descriptor[0] == 2) &&
                 (Le32(descriptor + 80) * Le16(descriptor + 128) > reach ||
                  Le32(descriptor + 158) * SectorSize + Le32(descriptor + 166) > reach)) {
-                why = "The disc image is cut short";
+                why = {ImageRefusal::Why::CutShort};
                 return EIO;
             }
             if (descriptor[0] == 255) {
@@ -69,8 +70,7 @@ int CheckVolume(int fd, std::int64_t imageSize, std::string& why) {
         }
     }
     if (!iso) {
-        why = udf ? "A UDF disc image without ISO 9660 names, which cannot be read"
-                  : "Not an ISO 9660 disc image";
+        why = {udf ? ImageRefusal::Why::UdfOnly : ImageRefusal::Why::NotIso9660};
         return EMEDIUMTYPE;
     }
     return 0;
@@ -192,16 +192,16 @@ class Source {
 
 // Why libarchive stopped, as `why` and the errno to return: damage for what it finds wrong with
 // the image, the system's errno for what it could not read.
-int Stopped(archive* reader, std::string& why) {
+int Stopped(archive* reader, ImageRefusal& why) {
     const char* text = archive_error_string(reader);
     const std::string said = text != nullptr ? text : "no reason given";
     // libarchive's own errno for a format error is EILSEQ on Linux, and -1 for other damage.
     const int error = archive_errno(reader);
     if (error > 0 && error != EILSEQ) {
-        why = "Cannot read the disc image (" + said + ")";
+        why = {ImageRefusal::Why::CannotRead, said};
         return error;
     }
-    why = "The disc image is damaged (" + said + ")";
+    why = {ImageRefusal::Why::Damaged, said};
     return EIO;
 }
 
@@ -209,10 +209,11 @@ int Stopped(archive* reader, std::string& why) {
 // may be stored compressed. With `plain`, Rock Ridge and Joliet are ignored: the sizes are then
 // those of the bytes as stored, whatever Rock Ridge says.
 int ReadHeaders(int fd, std::int64_t size, bool plain, const std::function<void(Header&&)>& take,
-                bool& zisofs, std::string& why) {
+                bool& zisofs, ImageRefusal& why) {
     Source source(fd, size);
     ArchivePtr reader(archive_read_new(), &archive_read_free);
     if (reader == nullptr) {
+        why = {ImageRefusal::Why::CannotRead, std::strerror(ENOMEM)};
         return ENOMEM;
     }
     // ISO 9660 alone, and no decompression filter: a file's place in the stream read is its
@@ -297,8 +298,9 @@ bool SplitPath(std::string_view path, std::vector<std::string_view>& names) {
 
 } // namespace
 
-int ImageIndex::Read(int fd, std::int64_t imageSize, std::string& why) {
+int ImageIndex::Read(int fd, std::int64_t imageSize, ImageRefusal& why) {
     entries_.clear();
+    why = {};
     if (const int error = CheckVolume(fd, imageSize, why); error != 0) {
         return error;
     }
@@ -386,7 +388,7 @@ int ImageIndex::Read(int fd, std::int64_t imageSize, std::string& why) {
             const std::int64_t bytes = entry.compressed ? plain->second : entry.size;
             if (entry.offset > imageSize || bytes > imageSize - entry.offset) {
                 entries_.clear();
-                why = "The disc image is cut short";
+                why = {ImageRefusal::Why::CutShort};
                 return EIO;
             }
         }

@@ -25,19 +25,37 @@ struct ImageEntry {
     std::vector<std::uint32_t> children{}; // a folder's entries, sorted by name
 };
 
+// What keeps a disc image from being read. The program words it for the user, in the user's
+// language (the medium has no words of its own); `detail` holds the system's or libarchive's
+// own words where there are any.
+struct ImageRefusal {
+    enum class Why : std::uint8_t {
+        None,
+        CannotOpen, // the file cannot be opened (detail: the system's words)
+        NotAFile,   // a folder, a device, a pipe
+        NotIso9660, // no ISO 9660 image
+        UdfOnly,    // a UDF image without ISO 9660 names, which libarchive cannot read
+        CutShort,   // the image ends before what it declares
+        CannotRead, // the system could not read it (detail: the system's or libarchive's words)
+        Damaged,    // libarchive finds it damaged (detail: libarchive's words)
+    };
+    Why why = Why::None;
+    std::string detail{};
+};
+
 // Every entry of an ISO 9660 image (Rock Ridge, Joliet or plain names), read once through
 // libarchive without reading any file's bytes: the directories are all it reads. Each file is
 // known by where its bytes lie, so that it is read later at its place, as a file in a folder is.
 class ImageIndex {
   public:
     // The index of the image open at `fd`, whose size is `imageSize`. Returns 0, or the errno
-    // with `why` saying what is wrong with the image in words; the index is then empty.
-    //  EMEDIUMTYPE: not an ISO 9660 image (why says so, and whether it is a UDF image);
-    //  EIO: the image is cut short or damaged (why gives libarchive's words for the damage).
+    // with `why` saying what is wrong with the image; the index is then empty.
+    //  EMEDIUMTYPE: not an ISO 9660 image (NotIso9660, or UdfOnly for a UDF image);
+    //  EIO: the image is cut short or damaged (CutShort, or Damaged with libarchive's words).
     // Entries whose names would lead outside the image's root (an empty, "." or ".." component,
     // which is what an absolute name or one with ".." gives) are left out, and so is the second
     // entry of a name met twice: the first one stands, as a mounted image would show it.
-    [[nodiscard]] int Read(int fd, std::int64_t imageSize, std::string& why);
+    [[nodiscard]] int Read(int fd, std::int64_t imageSize, ImageRefusal& why);
 
     [[nodiscard]] const ImageEntry& operator[](std::uint32_t index) const {
         return entries_[index];

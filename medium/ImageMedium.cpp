@@ -53,34 +53,30 @@ std::string CopyName(const fs::path& image) {
 
 } // namespace
 
-int OpenImage(const fs::path& image, std::unique_ptr<ImageMedium>& medium, std::string& message) {
+int OpenImage(const fs::path& image, std::unique_ptr<ImageMedium>& medium, ImageRefusal& refusal) {
     medium.reset();
-    message.clear();
-    const auto fail = [&message, &image](int error, const std::string& why) {
-        message = why + ": " + image.string();
-        return error;
-    };
+    refusal = {};
     std::error_code error;
     const fs::path absolute = fs::absolute(image, error).lexically_normal();
     // Non-blocking, so that a pipe given as the image never blocks the open.
     const int fd = ::open(absolute.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         const int failed = errno;
-        return fail(failed, std::string("Cannot open the disc image (") + std::strerror(failed) +
-                                ")");
+        refusal = {ImageRefusal::Why::CannotOpen, std::strerror(failed)};
+        return failed;
     }
     struct stat identity {};
     if (::fstat(fd, &identity) != 0 || !S_ISREG(identity.st_mode)) {
         const int failed = S_ISDIR(identity.st_mode) ? EISDIR : EMEDIUMTYPE;
         ::close(fd);
-        return fail(failed, "Not a disc image");
+        refusal = {ImageRefusal::Why::NotAFile};
+        return failed;
     }
     ImageIndex index;
-    std::string why;
-    const int failed = index.Read(fd, identity.st_size, why);
+    const int failed = index.Read(fd, identity.st_size, refusal);
     ::close(fd);
     if (failed != 0) {
-        return fail(failed, why);
+        return failed;
     }
     medium.reset(new ImageMedium(absolute, std::move(index), identity));
     RemoveStaleExtractions();

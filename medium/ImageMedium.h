@@ -47,7 +47,7 @@ class ImageMedium : public Medium {
 
   private:
     friend int OpenImage(const std::filesystem::path& image, std::unique_ptr<ImageMedium>& medium,
-                         std::string& message);
+                         ImageRefusal& refusal);
     ImageMedium(std::filesystem::path image, ImageIndex index, const struct stat& identity);
 
     [[nodiscard]] Kind KindOf(std::uint32_t entry) const;
@@ -67,14 +67,15 @@ class ImageMedium : public Medium {
 };
 
 // Opens the disc image `image`: reads its index. Returns 0 with `medium`, or the errno with
-// `message`, one line for the user that names the image as given:
-//  the system's errno when the file cannot be opened or read, EISDIR for a folder;
-//  EMEDIUMTYPE for a file that is no ISO 9660 image (a UDF image without ISO 9660 names says so);
-//  EIO for an image cut short or damaged (libarchive's words for the damage in brackets).
+// `refusal` saying why:
+//  the system's errno when the file cannot be opened (CannotOpen) or read (CannotRead), EISDIR for
+//  a folder (NotAFile);
+//  EMEDIUMTYPE for a file that is no ISO 9660 image (NotAFile, NotIso9660, UdfOnly);
+//  EIO for an image cut short (CutShort) or damaged (Damaged, with libarchive's words).
 // Nothing is written anywhere, whatever the image holds. An image opened removes the extractions
 // that killed programs left in the cache (RemoveStaleExtractions), so that they do not wait there
 // until the next folder is copied.
 [[nodiscard]] int OpenImage(const std::filesystem::path& image,
-                            std::unique_ptr<ImageMedium>& medium, std::string& message);
+                            std::unique_ptr<ImageMedium>& medium, ImageRefusal& refusal);
 
 } // namespace medium

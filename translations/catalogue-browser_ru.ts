@@ -18,6 +18,34 @@
         <source>Not a collection: %1 has no DB folder with the catalogue files</source>
         <translation>Это не коллекция: в %1 нет папки DB с файлами каталога</translation>
     </message>
+    <message>
+        <source>Cannot open the disc image (%1): %2</source>
+        <translation>Не удаётся открыть образ диска (%1): %2</translation>
+    </message>
+    <message>
+        <source>Not a disc image: %1</source>
+        <translation>Это не образ диска: %1</translation>
+    </message>
+    <message>
+        <source>Not an ISO 9660 disc image: %1</source>
+        <translation>Это не образ диска ISO 9660: %1</translation>
+    </message>
+    <message>
+        <source>A UDF disc image without ISO 9660 names, which cannot be read: %1</source>
+        <translation>Образ диска UDF без имён ISO 9660, его нельзя прочитать: %1</translation>
+    </message>
+    <message>
+        <source>The disc image is cut short: %1</source>
+        <translation>Образ диска обрезан: %1</translation>
+    </message>
+    <message>
+        <source>Cannot read the disc image (%1): %2</source>
+        <translation>Не удаётся прочитать образ диска (%1): %2</translation>
+    </message>
+    <message>
+        <source>The disc image is damaged (%1): %2</source>
+        <translation>Образ диска повреждён (%1): %2</translation>
+    </message>
 </context>
 <context>
     <name>Identity</name>

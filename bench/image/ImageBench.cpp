@@ -122,9 +122,11 @@ void RegisterSelection(const PreviewSize& size, bool image) {
                 const std::string failed = testsupport::MakeImage(
                     QFile::encodeName(collection.Root()).toStdString(), file, DiscNames);
                 std::unique_ptr<medium::ImageMedium> opened;
-                std::string message;
-                if (!failed.empty() || medium::OpenImage(file, opened, message) != 0) {
-                    state.SkipWithError((failed + message).c_str());
+                medium::ImageRefusal refusal;
+                if (!failed.empty() || medium::OpenImage(file, opened, refusal) != 0) {
+                    state.SkipWithError(
+                        (failed.empty() ? "the image cannot be opened " + refusal.detail : failed)
+                            .c_str());
                     return;
                 }
                 medium = std::move(opened);

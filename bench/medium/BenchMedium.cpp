@@ -13,6 +13,7 @@
 #include "TempDir.h"
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -64,9 +65,9 @@ std::unique_ptr<medium::Medium> OpenMedium(const Corpus& corpus, bool image) {
         return std::make_unique<medium::FolderMedium>(corpus.tree);
     }
     std::unique_ptr<medium::ImageMedium> disc;
-    std::string message;
-    if (medium::OpenImage(corpus.image, disc, message) != 0) {
-        std::fprintf(stderr, "%s\n", message.c_str());
+    medium::ImageRefusal refusal;
+    if (const int error = medium::OpenImage(corpus.image, disc, refusal); error != 0) {
+        std::fprintf(stderr, "%s: %s\n", corpus.image.c_str(), std::strerror(error));
     }
     return disc;
 }

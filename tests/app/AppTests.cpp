@@ -296,6 +296,13 @@ void AppTests::commandLineInTheUsersLanguage_data() {
         << "C" << QStringList{empty} << 2 << ""
         << "catalogue-browser: Not a collection: EMPTY has no DB folder with the catalogue "
            "files\n";
+    // A file that is no disc image: the image's reading says why in the user's language too.
+    QTest::newRow("no disc image") << "ru_RU.UTF-8" << QStringList{"EMPTY/записки.txt"} << 2 << ""
+                                   << "catalogue-browser: Это не образ диска ISO 9660: "
+                                      "EMPTY/записки.txt\n";
+    QTest::newRow("no disc image, in English")
+        << "C" << QStringList{"EMPTY/записки.txt"} << 2 << ""
+        << "catalogue-browser: Not an ISO 9660 disc image: EMPTY/записки.txt\n";
     QTest::newRow("the working folder, no collection")
         << "C" << QStringList{} << 2 << ""
         << "catalogue-browser: Not a collection: EMPTY has no DB folder with the catalogue "
@@ -314,6 +321,10 @@ void AppTests::commandLineInTheUsersLanguage() {
     QTemporaryDir root;
     const QString empty = root.filePath(QStringLiteral("Пусто"));
     QVERIFY(QDir().mkpath(empty));
+    QFile notes(empty + QStringLiteral("/записки.txt"));
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    QVERIFY(notes.write("Soft\r\nJava\r\n") > 0);
+    notes.close();
     arguments.replaceInStrings(QStringLiteral("EMPTY"), empty);
     err.replace(QStringLiteral("EMPTY"), empty);
 

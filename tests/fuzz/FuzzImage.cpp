@@ -115,10 +115,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Fail("cannot write the image");
     }
     std::unique_ptr<medium::ImageMedium> image;
-    std::string message;
-    const int error = medium::OpenImage(scratch.image, image, message);
-    if ((error == 0) != (image != nullptr) || (error == 0) != message.empty()) {
-        fuzz::Fail("OpenImage's result, medium and message disagree");
+    medium::ImageRefusal refusal;
+    const int error = medium::OpenImage(scratch.image, image, refusal);
+    if ((error == 0) != (image != nullptr) ||
+        (error == 0) != (refusal.why == medium::ImageRefusal::Why::None)) {
+        fuzz::Fail("OpenImage's result, medium and refusal disagree");
     }
     if (image != nullptr) {
         if (image->Status("") != medium::Kind::Folder) {

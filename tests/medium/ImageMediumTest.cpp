@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -24,6 +25,7 @@
 
 namespace fs = std::filesystem;
 using medium::Kind;
+using Why = medium::ImageRefusal::Why;
 
 namespace {
 
@@ -215,9 +217,9 @@ class ImageMediumTest : public ::testing::Test {
 
     std::unique_ptr<medium::ImageMedium> OpenImage(const fs::path& image) {
         std::unique_ptr<medium::ImageMedium> disc;
-        std::string message;
-        EXPECT_EQ(medium::OpenImage(image, disc, message), 0) << message;
-        EXPECT_EQ(message, "");
+        medium::ImageRefusal refusal;
+        EXPECT_EQ(medium::OpenImage(image, disc, refusal), 0) << refusal.detail;
+        EXPECT_EQ(refusal.why, Why::None);
         return disc;
     }
 
@@ -470,23 +472,27 @@ TEST_F(ImageMediumTest, AnImageGoneOrReplacedIsNoLongerRead) {
     EXPECT_EQ(image->Open("DB/Menu.mob", file), ESTALE);
 }
 
-TEST_F(ImageMediumTest, RefusesWhatIsNoImageWithAMessage) {
+TEST_F(ImageMediumTest, RefusesWhatIsNoImageSayingWhy) {
     Write(Tree() / "file.txt", "text");
     struct Case {
         fs::path path;
         int error;
-        const char* says;
+        Why why;
     };
-    for (const Case& c : {Case{Root() / "none.iso", ENOENT, "Cannot open the disc image"},
-                          Case{Tree(), EISDIR, "Not a disc image"},
-                          Case{Tree() / "file.txt", EMEDIUMTYPE, "Not an ISO 9660 disc image"}}) {
+    for (const Case& c : {Case{Root() / "none.iso", ENOENT, Why::CannotOpen},
+                          Case{Tree(), EISDIR, Why::NotAFile},
+                          Case{Tree() / "file.txt", EMEDIUMTYPE, Why::NotIso9660}}) {
         std::unique_ptr<medium::ImageMedium> image;
-        std::string message;
-        EXPECT_EQ(medium::OpenImage(c.path, image, message), c.error) << c.path;
+        medium::ImageRefusal refusal;
+        EXPECT_EQ(medium::OpenImage(c.path, image, refusal), c.error) << c.path;
         EXPECT_EQ(image, nullptr);
-        EXPECT_NE(message.find(c.says), std::string::npos) << message;
-        EXPECT_NE(message.find(c.path.string()), std::string::npos) << message;
+        EXPECT_EQ(refusal.why, c.why) << c.path;
     }
+    // The system's own words for why the file could not be opened.
+    std::unique_ptr<medium::ImageMedium> image;
+    medium::ImageRefusal refusal;
+    ASSERT_EQ(medium::OpenImage(Root() / "none.iso", image, refusal), ENOENT);
+    EXPECT_EQ(refusal.detail, std::strerror(ENOENT));
 }
 
 // The image the hostile ones are made from: a folder within a folder, files to spoil, and a
@@ -503,7 +509,7 @@ class HostileImageTest : public ImageMediumTest {
     }
 };
 
-TEST_F(HostileImageTest, DamagedImagesAreRefusedWithAMessage) {
+TEST_F(HostileImageTest, DamagedImagesAreRefusedSayingWhy) {
     MakeImage();
     const std::string good = ReadAll(Image());
     ASSERT_GT(good.size(), 1'500'000U);
@@ -512,14 +518,14 @@ TEST_F(HostileImageTest, DamagedImagesAreRefusedWithAMessage) {
         const char* what;
         std::function<std::string()> bytes;
         int error;
-        const char* says;
+        Why why;
     };
     const std::vector<Case> cases{
-        {"an empty file", [] { return std::string(); }, EMEDIUMTYPE, "Not an ISO 9660"},
+        {"an empty file", [] { return std::string(); }, EMEDIUMTYPE, Why::NotIso9660},
         {"a text", [] { return std::string("Soft\r\nJava\r\n"); }, EMEDIUMTYPE,
-         "Not an ISO 9660"},
+         Why::NotIso9660},
         {"noise as long as the image", [&good] { return Bytes(good.size(), 6); }, EMEDIUMTYPE,
-         "Not an ISO 9660"},
+         Why::NotIso9660},
         {"a UDF image without ISO 9660",
          [] {
              std::string udf(16 * Sector, '\0');
@@ -531,13 +537,13 @@ TEST_F(HostileImageTest, DamagedImagesAreRefusedWithAMessage) {
              }
              return udf;
          },
-         EMEDIUMTYPE, "UDF"},
+         EMEDIUMTYPE, Why::UdfOnly},
         {"cut within its last file", [&good] { return good.substr(0, good.size() - 100'000); },
-         EIO, "cut short"},
+         EIO, Why::CutShort},
         {"cut by more than a megabyte",
-         [&good] { return good.substr(0, good.size() - 1'200'000); }, EIO, "cut short"},
+         [&good] { return good.substr(0, good.size() - 1'200'000); }, EIO, Why::CutShort},
         {"cut within its directories", [&good] { return good.substr(0, Primary + 3 * Sector); },
-         EIO, "cut short"},
+         EIO, Why::CutShort},
         {"a folder that holds its own root (a loop)",
          [&good] {
              std::string bad = good;
@@ -545,21 +551,21 @@ TEST_F(HostileImageTest, DamagedImagesAreRefusedWithAMessage) {
              PutBothEndian(bad, RecordOf(good, "LOOPDIR") + 2, static_cast<std::uint32_t>(root));
              return bad;
          },
-         EIO, "damaged"},
+         EIO, Why::Damaged},
         {"a root folder claiming 4 GB",
          [&good] {
              std::string bad = good;
              PutBothEndian(bad, Primary + 156 + 10, 0xFFFF'FFFF);
              return bad;
          },
-         EIO, "cut short"},
+         EIO, Why::CutShort},
         {"a file claiming 4 GB",
          [&good, file] {
              std::string bad = good;
              PutBothEndian(bad, file + 10, 0xFFFF'FFFF);
              return bad;
          },
-         EIO, "damaged"},
+         EIO, Why::Damaged},
         {"a file reaching past the image's end",
          [&good, file] {
              std::string bad = good;
@@ -569,7 +575,7 @@ TEST_F(HostileImageTest, DamagedImagesAreRefusedWithAMessage) {
              PutBothEndian(bad, file + 10, static_cast<std::uint32_t>(good.size() - start + 1));
              return bad;
          },
-         EIO, "cut short"},
+         EIO, Why::CutShort},
     };
     const std::set<std::string> before = Listing(Root());
     for (const Case& c : cases) {
@@ -579,11 +585,12 @@ TEST_F(HostileImageTest, DamagedImagesAreRefusedWithAMessage) {
             out << c.bytes();
         }
         std::unique_ptr<medium::ImageMedium> image;
-        std::string message;
-        EXPECT_EQ(medium::OpenImage(bad, image, message), c.error) << c.what << ": " << message;
+        medium::ImageRefusal refusal;
+        EXPECT_EQ(medium::OpenImage(bad, image, refusal), c.error) << c.what << ": " << refusal.detail;
         EXPECT_EQ(image, nullptr) << c.what;
-        EXPECT_NE(message.find(c.says), std::string::npos) << c.what << ": " << message;
-        EXPECT_NE(message.find(bad.string()), std::string::npos) << c.what << ": " << message;
+        EXPECT_EQ(refusal.why, c.why) << c.what << ": " << refusal.detail;
+        // Damage comes with libarchive's words for it.
+        EXPECT_EQ(refusal.detail.empty(), c.why != Why::Damaged) << c.what << ": " << refusal.detail;
         fs::remove(bad);
     }
     EXPECT_EQ(Listing(Root()), before) << "something was written";
@@ -771,9 +778,9 @@ TEST_F(ImageMediumTest, AProgramEndedByExitLeavesNoCopy) {
     EXPECT_EXIT(
         {
             std::unique_ptr<medium::ImageMedium> image;
-            std::string message;
+            medium::ImageRefusal refusal;
             fs::path copy;
-            if (medium::OpenImage(Image(), image, message) != 0 ||
+            if (medium::OpenImage(Image(), image, refusal) != 0 ||
                 image->LocalFolder("Data/Soft", copy) != 0 ||
                 ReadAll(copy / "Программа" / "foto.jpg") != Bytes(20'000, 1)) {
                 std::_Exit(3);
@@ -792,9 +799,9 @@ TEST_F(ImageMediumTest, AKilledProgramsCopyGoesWithTheNextImageOpened) {
     EXPECT_EXIT(
         {
             std::unique_ptr<medium::ImageMedium> image;
-            std::string message;
+            medium::ImageRefusal refusal;
             fs::path copy;
-            if (medium::OpenImage(Image(), image, message) == 0 &&
+            if (medium::OpenImage(Image(), image, refusal) == 0 &&
                 image->LocalFolder("Data/Soft", copy) == 0) {
                 std::raise(SIGKILL);
             }

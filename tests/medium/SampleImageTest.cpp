@@ -176,8 +176,8 @@ class SampleImageTest : public ::testing::Test {
         medium::FolderMedium folder(tree);
         const Reading fromFolder = Read(folder);
         std::unique_ptr<medium::ImageMedium> image;
-        std::string message;
-        ASSERT_EQ(medium::OpenImage(file, image, message), 0) << message;
+        medium::ImageRefusal refusal;
+        ASSERT_EQ(medium::OpenImage(file, image, refusal), 0) << refusal.detail;
         const Reading fromImage = Read(*image);
 
         ASSERT_EQ(fromImage.lines.size(), fromFolder.lines.size());

@@ -1,9 +1,11 @@
 #include "CheckReport.h"
+#include "CollectionCheck.h"
 #include "CommandLine.h"
 #include "FolderMedium.h"
 #include "Identity.h"
 #include "ImageMedium.h"
 
+#include <QString>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -66,9 +68,13 @@ int main(int argc, char** argv) {
         return toolcli::BadUsage(Name, "no such folder or disc image: " + root.string());
     } else {
         std::unique_ptr<medium::ImageMedium> image;
-        std::string message;
-        if (medium::OpenImage(root, image, message) != 0) {
-            std::cerr << Name << ": " << message << '\n';
+        medium::ImageRefusal refusal;
+        if (medium::OpenImage(root, image, refusal) != 0) {
+            std::cerr << Name << ": "
+                      << app::ImageRefusalText(refusal, QString::fromLocal8Bit(root.string()))
+                             .toLocal8Bit()
+                             .constData()
+                      << '\n';
             return 1;
         }
         medium = std::move(image);
