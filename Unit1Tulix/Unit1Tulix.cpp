@@ -27,6 +27,7 @@
 #include <QSettings>
 #include <QTimer>
 #include <QWindow>
+#include <vector>
 
 using namespace form1;
 using session::ShownText;
@@ -138,6 +139,7 @@ TForm1::TForm1(std::shared_ptr<medium::Medium> medium, QWidget* parent)
     ConnectSession();
     InstallShortcuts(*this, [this](const Shortcut& shortcut) { RunShortcut(shortcut); });
     DescribeForScreenReaders();
+    ShowDesignNames(false);
     artwork.Finish();
     Image1->SetPicture(window);
     Image2->SetPicture(panel);
@@ -383,6 +385,8 @@ void TForm1::ConnectSession() {
     ImageShot->SetWorker(&session->Head(), session::SelectionPriority);
     connect(session, &BrowsingSession::StartingUp, this, &TForm1::StartingUp);
     connect(session, &BrowsingSession::CatalogueShown, this, &TForm1::CatalogueShown);
+    // A load that failed leaves the window in its design state, captions and all.
+    connect(session, &BrowsingSession::LoadFailed, this, [this] { ShowDesignNames(true); });
     connect(session, &BrowsingSession::RowsChanged, this, &TForm1::FillVisibleRows);
     connect(session, &BrowsingSession::HighlightChanged, this, &TForm1::ShowHighlight);
     connect(session, &BrowsingSession::PreviewWanted, this, &TForm1::ShowPreview);
@@ -654,7 +658,23 @@ void TForm1::SayNoPicture(const QString& why) {
 // ---------------------------------------------------------------------------------------------
 // Start-up
 
+// The design names its captions after the controls ("Menu1", "ppunkt1", 25 "Label1"), which the
+// catalogue then replaces. While it is still being read (two seconds from a slow disc, or until a
+// disc not yet readable is), the window draws no such caption rather than show the user names
+// that mean nothing to them.
+void TForm1::ShowDesignNames(bool shown) {
+    std::vector<TLabel*> named(Menus.begin(), Menus.end());
+    named.insert(named.end(), TabCaptions.begin(), TabCaptions.end());
+    named.insert(named.end(), Slots.begin(), Slots.end());
+    named.push_back(LabelAbout);
+    named.push_back(LabelAboutText);
+    for (TLabel* label : named) {
+        label->SetCaptionWithheld(!shown);
+    }
+}
+
 void TForm1::StartingUp() {
+    ShowDesignNames(true);
     const catalogue::Catalogue& catalogue = session_->Catalogue();
     for (int s = 0; s < SectionCount; ++s) {
         Menus[s]->SetCaption(ShownText(catalogue.MenuLine(session::Sections[s].captionLine)));

@@ -76,6 +76,7 @@ class TForm1 : public QWidget {
     void DescribeForScreenReaders();
 
     // What the session says.
+    void ShowDesignNames(bool shown);
     void StartingUp();
     void CatalogueShown();
     void FillVisibleRows();

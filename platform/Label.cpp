@@ -181,7 +181,16 @@ void TLabel::AdjustSize() {
     resize(size);
 }
 
+void TLabel::SetCaptionWithheld(bool withheld) {
+    if (std::exchange(withheld_, withheld) != withheld) {
+        update();
+    }
+}
+
 void TLabel::paintEvent(QPaintEvent* /*event*/) {
+    if (withheld_) {
+        return;
+    }
     QPainter painter(this);
     painter.setFont(font());
     painter.setPen(color_);

@@ -46,6 +46,11 @@ class TLabel : public QWidget {
     // Showing and hiding a label tell assistive technology that it comes or goes.
     void setVisible(bool visible) override;
 
+    // A withheld caption keeps the label's size and caption but draws nothing: for a caption
+    // that is only a placeholder until the real one is known.
+    void SetCaptionWithheld(bool withheld);
+    [[nodiscard]] bool CaptionWithheld() const { return withheld_; }
+
   signals:
     // A left press released over the label; a double click comes after the click of its first
     // press and is not followed by a second click.
@@ -77,6 +82,7 @@ class TLabel : public QWidget {
     bool wordWrap_ = false;
     bool explicitWidth_ = false;
     bool leftPressed_ = false;
+    bool withheld_ = false;
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignTop;
 };
 

@@ -132,6 +132,7 @@ void BrowsingSession::CatalogueLoaded(Loaded&& loaded) {
     catalogue_ = std::move(loaded.catalogue);
     if (!loaded.error.isEmpty()) {
         state_ = State::Failed;
+        emit LoadFailed();
         Report(loaded.error);
         return;
     }

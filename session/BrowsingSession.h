@@ -123,6 +123,9 @@ class BrowsingSession : public QObject {
     // captions aside (CatalogueShown follows once the first list is in place).
     void StartingUp();
     void CatalogueShown();
+    // The catalogue could not be loaded (its error follows as ErrorFound): the window stays as
+    // designed, every category empty.
+    void LoadFailed();
     // The 25 rows of the list window show other texts.
     void RowsChanged();
     // Row slot `slot` (1 to 25) is the selected one; 0: none is.

@@ -524,10 +524,15 @@ void DiscTests::aMediumNotReadableAtTheStartIsLoadedOnceItCan() {
              qPrintable(b.errors.first()));
     QVERIFY(!b.Session().Started());
     QCOMPARE(b.Menu(1)->Caption(), QStringLiteral("Menu1"));
+    // Meanwhile the window shows none of the design's names for its captions.
+    QVERIFY(!b.DrawsOn(b.Slot(2)));
+    QVERIFY(!b.DrawsOn(b.Tab(1)));
 
     d.shim->Head().Recover();
     QTRY_VERIFY_WITH_TIMEOUT(b.Session().Started(), 10000);
     QCOMPARE(b.Menu(1)->Caption(), QStringLiteral("S1"));
+    QVERIFY(b.DrawsOn(b.Slot(2)));
+    QVERIFY(b.DrawsOn(b.Tab(1)));
     QCOMPARE(b.Slot(1)->Caption(), QStringLiteral("Item 000"));
     QVERIFY(b.Settled());
     QVERIFY(b.Preview()->HasPicture());

@@ -178,6 +178,9 @@ void FormTests::failedLoadIsReportedOnceWhenTheWindowShows() {
     QVERIFY(QTest::qWaitForWindowActive(&b.form));
     QTRY_COMPARE_WITH_TIMEOUT(b.errors, QStringList{QStringLiteral("File not found")}, 30000);
     QCOMPARE(b.Menu(1)->Caption(), QStringLiteral("Menu1"));
+    // The window is in its design state, and draws it.
+    QVERIFY(b.DrawsOn(b.Slot(2)));
+    QVERIFY(b.DrawsOn(b.Tab(4)));
     // A later showing and activation do not try again.
     b.form.hide();
     b.form.show();

@@ -13,6 +13,7 @@
 #include "Unit2Tulix.h"
 #include "Worker.h"
 
+#include <QImage>
 #include <QList>
 #include <QStringList>
 #include <QTest>
@@ -81,6 +82,20 @@ struct TestBrowser {
     }
     [[nodiscard]] platform::TLabel* Tab(int k) const {
         return Find<platform::TLabel>(QStringLiteral("ppunkt%1").arg(k));
+    }
+    // Whether the window draws anything where `control` lies: a caption on a plain ground shows
+    // as more than one colour there.
+    [[nodiscard]] bool DrawsOn(const QWidget* control) {
+        const QImage drawn =
+            form.grab(QRect(control->mapTo(&form, QPoint()), control->size())).toImage();
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                if (drawn.pixel(x, y) != drawn.pixel(0, 0)) {
+                    return true;
+                }
+            }
+        }
+        return false;
     }
     [[nodiscard]] platform::TImage* Marker(int s) const {
         return Find<platform::TImage>(QStringLiteral("punkt%1a").arg(s));
