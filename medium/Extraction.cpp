@@ -26,7 +26,7 @@ constexpr std::size_t CopyBuffer = 256 * 1024;
 constexpr const char* LockName = ".lock";
 
 fs::path CacheHome() {
-    // The base directory specification: a relative XDG_CACHE_HOME is to be ignored.
+    // XDG's rule for base folders: a relative XDG_CACHE_HOME is ignored.
     if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && cache[0] == '/') {
         return cache;
     }
