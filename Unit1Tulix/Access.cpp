@@ -25,8 +25,9 @@ bool Repeats(Command command) {
 }
 
 // The shortcuts that carry out `command` (for one section or one step).
-QList<const Shortcut*> ShortcutsOf(Command command, int section = 0,
-                                   ScrollStep step = ScrollStep::None) {
+QList<const Shortcut*>
+ShortcutsOf(Command command, int section = 0,
+            QAbstractSlider::SliderAction step = QAbstractSlider::SliderNoAction) {
     QList<const Shortcut*> found;
     for (const Shortcut& shortcut : Shortcuts) {
         if (shortcut.command == command && shortcut.section == section && shortcut.step == step) {
@@ -131,11 +132,11 @@ void DescribeForScreenReaders(const ScreenReaderView& view,
     controls << view.preview << view.aboutText << view.description;
 
     // The description scrolls by the keys of its scroll bar.
-    const std::pair<QString, ScrollStep> scrolls[] = {
-        {QAccessibleActionInterface::scrollUpAction(), ScrollStep::LineUp},
-        {QAccessibleActionInterface::scrollDownAction(), ScrollStep::LineDown},
-        {QAccessibleActionInterface::previousPageAction(), ScrollStep::PageUp},
-        {QAccessibleActionInterface::nextPageAction(), ScrollStep::PageDown},
+    const std::pair<QString, QAbstractSlider::SliderAction> scrolls[] = {
+        {QAccessibleActionInterface::scrollUpAction(), QAbstractSlider::SliderSingleStepSub},
+        {QAccessibleActionInterface::scrollDownAction(), QAbstractSlider::SliderSingleStepAdd},
+        {QAccessibleActionInterface::previousPageAction(), QAbstractSlider::SliderPageStepSub},
+        {QAccessibleActionInterface::nextPageAction(), QAbstractSlider::SliderPageStepAdd},
     };
     for (const auto& [name, step] : scrolls) {
         KeyAction(view.description, name, ShortcutsOf(Command::ScrollDescription, 0, step),

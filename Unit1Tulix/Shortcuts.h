@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractSlider>
 #include <QKeyCombination>
 #include <array>
 
@@ -20,14 +21,12 @@ enum class Command {
     Close,             // as the close glyph: ends the program
 };
 
-// How far ScrollDescription moves the description, as its scroll bar's arrows and track do.
-enum class ScrollStep { None, LineUp, LineDown, PageUp, PageDown };
-
 struct Shortcut {
     QKeyCombination keys;
     Command command;
     int section = 0; // ChooseSection only
-    ScrollStep step = ScrollStep::None; // ScrollDescription only
+    // ScrollDescription only: how far, as the description's scroll bar's arrows and track move it.
+    QAbstractSlider::SliderAction step = QAbstractSlider::SliderNoAction;
 };
 
 inline constexpr std::array<Shortcut, 19> Shortcuts{{
@@ -44,10 +43,11 @@ inline constexpr std::array<Shortcut, 19> Shortcuts{{
     {Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, Command::PreviousTab},
     {QKeyCombination(Qt::Key_Space), Command::ViewPicture},
     // Shift with the list's own keys moves the description instead of the selection.
-    {Qt::SHIFT | Qt::Key_Up, Command::ScrollDescription, 0, ScrollStep::LineUp},
-    {Qt::SHIFT | Qt::Key_Down, Command::ScrollDescription, 0, ScrollStep::LineDown},
-    {Qt::SHIFT | Qt::Key_PageUp, Command::ScrollDescription, 0, ScrollStep::PageUp},
-    {Qt::SHIFT | Qt::Key_PageDown, Command::ScrollDescription, 0, ScrollStep::PageDown},
+    {Qt::SHIFT | Qt::Key_Up, Command::ScrollDescription, 0, QAbstractSlider::SliderSingleStepSub},
+    {Qt::SHIFT | Qt::Key_Down, Command::ScrollDescription, 0, QAbstractSlider::SliderSingleStepAdd},
+    {Qt::SHIFT | Qt::Key_PageUp, Command::ScrollDescription, 0, QAbstractSlider::SliderPageStepSub},
+    {Qt::SHIFT | Qt::Key_PageDown, Command::ScrollDescription, 0,
+     QAbstractSlider::SliderPageStepAdd},
     {Qt::CTRL | Qt::Key_L, Command::OpenWebAddress},
     {Qt::CTRL | Qt::Key_M, Command::Minimise},
     {Qt::CTRL | Qt::Key_Q, Command::Close},

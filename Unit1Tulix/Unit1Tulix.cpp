@@ -403,8 +403,7 @@ void TForm1::ConnectSession() {
                     platform::Guarded([this, &source, picture] { ShowViewer(source, picture); });
                 });
             });
-    connect(session, &BrowsingSession::NoFullPicture, this,
-            [this] { SayNoPicture(tr("No full-size picture")); });
+    connect(session, &BrowsingSession::NoFullPicture, this, &TForm1::SayNothingToView);
     connect(session, &BrowsingSession::FolderWanted, this,
             [this](const std::filesystem::path& folder) { shell_->OpenFolder(folder); });
     connect(session, &BrowsingSession::ErrorFound, this, &platform::ReportFailure);
@@ -606,10 +605,8 @@ void TForm1::RunShortcut(const Shortcut& shortcut) {
         // stands in its place.
         if (!ImageShot->isHidden()) {
             session_->ViewPicture();
-        } else if (!LabelPodScreenwotom->isHidden() && !LabelPodScreenwotom->Caption().isEmpty()) {
-            SayNoPicture(platform::WithoutAccelerators(LabelPodScreenwotom->Caption()));
         } else {
-            SayNoPicture(tr("No full-size picture"));
+            SayNothingToView();
         }
         return;
     case Command::ScrollDescription:
@@ -627,32 +624,20 @@ void TForm1::RunShortcut(const Shortcut& shortcut) {
     }
 }
 
-void TForm1::ScrollDescription(ScrollStep step) {
-    if (ScrollBox1->isHidden()) {
-        return;
-    }
-    QScrollBar* bar = ScrollBox1->verticalScrollBar();
-    switch (step) {
-    case ScrollStep::None:
-        return;
-    case ScrollStep::LineUp:
-        bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
-        return;
-    case ScrollStep::LineDown:
-        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        return;
-    case ScrollStep::PageUp:
-        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
-        return;
-    case ScrollStep::PageDown:
-        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        return;
+void TForm1::ScrollDescription(QAbstractSlider::SliderAction step) {
+    if (!ScrollBox1->isHidden()) {
+        ScrollBox1->verticalScrollBar()->triggerAction(step);
     }
 }
 
-// Nothing to view: a sighted user sees as much, a screen reader's user is told.
-void TForm1::SayNoPicture(const QString& why) {
-    platform::Announce(this, why);
+// Nothing to view: a sighted user sees as much, a screen reader's user is told: the words that
+// stand in the preview's place, or that the item has no full-size picture.
+void TForm1::SayNothingToView() {
+    const bool standIn = ImageShot->isHidden() && !LabelPodScreenwotom->isHidden() &&
+                         !LabelPodScreenwotom->Caption().isEmpty();
+    platform::Announce(this, standIn
+                                 ? platform::WithoutAccelerators(LabelPodScreenwotom->Caption())
+                                 : tr("No full-size picture"));
 }
 
 // ---------------------------------------------------------------------------------------------

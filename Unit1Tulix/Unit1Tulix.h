@@ -86,7 +86,7 @@ class TForm1 : public QWidget {
     void ShowPreviewVisibility(bool picture, bool placeholder);
     void ShowDescription(const QString& caption, const QString& hint);
     void ShowViewer(const platform::PictureSource& source, QSize picture);
-    void SayNoPicture(const QString& why);
+    void SayNothingToView();
 
     // The user's input.
     void MenuMouseDown(int section);
@@ -99,7 +99,7 @@ class TForm1 : public QWidget {
     void Timer2Timer();
     void FollowMotionPreference();
     void StopBlinking();
-    void ScrollDescription(form1::ScrollStep step);
+    void ScrollDescription(QAbstractSlider::SliderAction step);
     void Image4Click();
     void Image5Click();
     void ImageLinkClick();

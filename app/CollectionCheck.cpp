@@ -48,9 +48,13 @@ class CollectionTexts {
     }
 };
 
-// The errors that say a name is not there; any other means the medium cannot be read right now.
-bool NotThere(int error) {
-    return error == ENOENT || error == ENOTDIR;
+// Whether `name` at the medium's root is a folder, or may be one: a folder that cannot be read right
+// now (any error but those that say the name is not there) is taken for one, a link to nowhere not.
+bool MayBeFolder(medium::Medium& medium, const std::string& name) {
+    int error = 0;
+    const medium::Kind kind = medium.Status(name, &error);
+    return kind == medium::Kind::Folder ||
+           (kind == medium::Kind::Missing && error != ENOENT && error != ENOTDIR);
 }
 
 } // namespace
@@ -63,9 +67,7 @@ QString CollectionLacks(medium::Medium& medium, const QString& shown) {
     // This runs before the window's first frame: on a disc every question is a seek. Most
     // collections name the folder as the design does, which one question settles; the listing
     // below is for the others (a "db" from a disc burnt on another system) and for the refusal.
-    int error = 0;
-    const medium::Kind named = medium.Status("DB", &error);
-    if (named == medium::Kind::Folder || (named == medium::Kind::Missing && !NotThere(error))) {
+    if (MayBeFolder(medium, "DB")) {
         return {};
     }
     std::vector<medium::Entry> entries;
@@ -79,14 +81,9 @@ QString CollectionLacks(medium::Medium& medium, const QString& shown) {
         if (entry.kind == medium::Kind::Folder) {
             return {};
         }
-        // A name whose kind the listing could not tell: a link to nowhere is no folder, but a
-        // folder that cannot be read right now may well be one.
-        if (entry.kind == medium::Kind::Missing) {
-            error = 0;
-            const medium::Kind now = medium.Status(entry.name, &error);
-            if (now == medium::Kind::Folder || (now == medium::Kind::Missing && !NotThere(error))) {
-                return {};
-            }
+        // A name whose kind the listing could not tell.
+        if (entry.kind == medium::Kind::Missing && MayBeFolder(medium, entry.name)) {
+            return {};
         }
     }
     return CollectionTexts::NoDb(shown);

@@ -107,6 +107,14 @@ void Send(QAccessibleEvent& event) {
     QAccessible::updateAccessibility(&event);
 }
 
+// `widget` came or went among the children of its parent in the declared tree.
+void SendParentsChildrenChanged(const QWidget* widget) {
+    if (const Node* node = FindNode(widget); node != nullptr && node->parent != nullptr) {
+        QAccessibleEvent reordered(node->parent.data(), QAccessible::ObjectReorder);
+        Send(reordered);
+    }
+}
+
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
     if (object == nullptr || !object->isWidgetType()) {
         return nullptr;
@@ -205,9 +213,8 @@ void AccessibleLabelChanged(TLabel* label, bool captionChanged) {
         QAccessibleEvent renamed(label, QAccessible::NameChanged);
         Send(renamed);
     }
-    if (cameOrWent && found->parent != nullptr) {
-        QAccessibleEvent reordered(found->parent.data(), QAccessible::ObjectReorder);
-        Send(reordered);
+    if (cameOrWent) {
+        SendParentsChildrenChanged(label);
     }
 }
 
@@ -237,10 +244,7 @@ void Announce(QWidget* window, const QString& text) {
         expiry->setInterval(AnnouncementMs);
         QObject::connect(expiry, &QTimer::timeout, notice, [notice] {
             notice->hide();
-            if (const Node* node = FindNode(notice); node != nullptr && node->parent != nullptr) {
-                QAccessibleEvent reordered(node->parent.data(), QAccessible::ObjectReorder);
-                Send(reordered);
-            }
+            SendParentsChildrenChanged(notice);
         });
     }
     // A screen reader speaks a notification when it comes up: the same words again come up anew.
@@ -248,10 +252,7 @@ void Announce(QWidget* window, const QString& text) {
     notice->setAccessibleName(text);
     notice->show();
     notice->raise();
-    if (const Node* node = FindNode(notice); node != nullptr && node->parent != nullptr) {
-        QAccessibleEvent reordered(node->parent.data(), QAccessible::ObjectReorder);
-        Send(reordered);
-    }
+    SendParentsChildrenChanged(notice);
     notice->findChild<QTimer*>(QStringLiteral("AnnouncementExpiry"))->start();
 }
 

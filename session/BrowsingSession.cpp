@@ -184,7 +184,7 @@ void BrowsingSession::ReloadList() {
     // its own preview rather than trust what the frame held before, and at once: a tab is no key
     // held down, and emptying the frame dropped any load under way.
     lastPreviewPath_.clear();
-    previewAsked_ = false;
+    previewOpened_->store(true);
     previewDue_ = false;
     burstPause_.stop();
     LoadCategoryList();
@@ -294,11 +294,11 @@ void BrowsingSession::ShowSelectedItem() {
         settled_.start();
         const bool repeating = burstPause_.isActive();
         burstPause_.start();
-        if (previewDue_ || (repeating && previewAsked_ && !previewOpened_->load())) {
+        if (previewDue_ || (repeating && !previewOpened_->load())) {
             // A held key, and the head still seeking for the file of an item already passed: that
             // seek ends all the same, but no other is begun for an item the next key leaves. The
             // picture shown stays until the keys pause.
-            previewAsked_ = false;
+            previewOpened_->store(true);
             previewDue_ = true;
             emit PreviewDropped();
         } else {
@@ -320,14 +320,13 @@ void BrowsingSession::ShowSelectedItem() {
 // The preview of the current item, `item`, with its neighbours to read ahead.
 void BrowsingSession::AskPreview(int item) {
     placeholderWanted_ = catalogue::CategoryRow(CurrentCategory()).ShowsPlaceholder;
-    previewAsked_ = true;
     previewOpened_ = std::make_shared<std::atomic<bool>>(false);
     emit PreviewWanted(SourceOf(lastPreviewPath_, previewOpened_), NeighboursOf(item));
 }
 
 void BrowsingSession::PreviewLoaded(platform::LoadOutcome outcome, const QString& message) {
     using platform::LoadOutcome;
-    previewAsked_ = false;
+    previewOpened_->store(true);
     // The item is selected whatever became of its picture: a picture that cannot be shown leaves
     // the placeholder in its place, as a missing one does.
     emit PreviewShown(outcome == LoadOutcome::Shown,

@@ -206,10 +206,10 @@ class BrowsingSession : public QObject {
     int selectedSlot_ = 0;
     std::string lastPreviewPath_;
     bool placeholderWanted_ = true; // for the preview asked for last
-    bool previewAsked_ = false;     // and its load has not ended yet
-    // Set on the worker once the file of the preview asked for last has been looked up and opened:
-    // from then on its read stops within one block.
-    std::shared_ptr<std::atomic<bool>> previewOpened_ = std::make_shared<std::atomic<bool>>(false);
+    // Set once nothing of the preview asked for last waits for the head: its file has been looked
+    // up and opened on the worker (from then on its read stops within one block), or its load has
+    // ended or been given up.
+    std::shared_ptr<std::atomic<bool>> previewOpened_ = std::make_shared<std::atomic<bool>>(true);
     // Started by every new selection: while it runs, the next one comes from a held key.
     QTimer burstPause_;
     bool previewDue_ = false; // the current preview waits for the keys to pause
