@@ -77,6 +77,22 @@ struct DiscBrowser {
     explicit DiscBrowser(testsupport::ReadHead::Timing timing)
         : shim(std::make_shared<ShimMedium>(std::make_unique<medium::FolderMedium>("."), timing)),
           browser(false, shim) {}
+
+    // The window shown and at rest: the catalogue loaded (or its failure said), the first item's
+    // preview read and its neighbours' read ahead. False, with a warning of which, when either
+    // did not come in time.
+    [[nodiscard]] bool ShownAndSettled() {
+        if (!browser.Start()) {
+            qWarning("The browser did not start in time");
+            return false;
+        }
+        if (!browser.Settled()) {
+            qWarning("The browser did not settle in time");
+            return false;
+        }
+        return true;
+    }
+
     std::shared_ptr<ShimMedium> shim;
     TestBrowser browser;
 };
@@ -163,8 +179,7 @@ void DiscTests::theUserInterfaceThreadNeverReadsTheMedium() {
     DiscBrowser d({5ms, 50'000'000});
     d.shim->ForbidThread(std::this_thread::get_id());
     TestBrowser& b = d.browser;
-    QVERIFY(b.Start());
-    QVERIFY(b.Settled());
+    QVERIFY(d.ShownAndSettled());
 
     b.Key(Qt::Key_Down);
     b.Key(Qt::Key_PageDown);
@@ -218,8 +233,7 @@ void DiscTests::aPreviewLeftBeforeItIsReadIsNeverRead() {
     WriteItems(c, 12);
     DiscBrowser d({100ms, 2'000'000});
     TestBrowser& b = d.browser;
-    QVERIFY(b.Start());
-    QVERIFY(b.Settled());
+    QVERIFY(d.ShownAndSettled());
     d.shim->ClearCalls();
     for (int i = 0; i < 8; ++i) {
         b.Key(Qt::Key_Down);
@@ -243,8 +257,7 @@ void DiscTests::aHeldKeyReadsOnlyThePreviewItStopsAt() {
     WriteItems(c, 20);
     DiscBrowser d({100ms, 2'000'000});
     TestBrowser& b = d.browser;
-    QVERIFY(b.Start());
-    QVERIFY(b.Settled());
+    QVERIFY(d.ShownAndSettled());
     d.shim->ClearCalls();
 
     constexpr int Keys = 16;
@@ -309,8 +322,7 @@ void DiscTests::aHeldKeyAsksAtOnceWhereTheFileIsOpenAlready() {
     // A read of a preview takes about 100 ms, a block of it 6 ms.
     DiscBrowser d({1ms, size * 10});
     TestBrowser& b = d.browser;
-    QVERIFY(b.Start());
-    QVERIFY(b.Settled());
+    QVERIFY(d.ShownAndSettled());
 
     constexpr int Keys = 10;
     QSignalSpy asked(&b.Session(), &session::BrowsingSession::PreviewWanted);
@@ -385,8 +397,7 @@ void DiscTests::anItemWhosePreviewIsBrokenIsSelectedLikeAnyOther() {
     c.WriteBytes(QStringLiteral("Data/Java/Data/f001/pic1.jpg"), "not a picture at all");
     DiscBrowser d({1ms, 100'000'000});
     TestBrowser& b = d.browser;
-    QVERIFY(b.Start());
-    QVERIFY(b.Settled());
+    QVERIFY(d.ShownAndSettled());
 
     b.Key(Qt::Key_Down);
     QCOMPARE(b.Model().Row(), 1);
@@ -416,8 +427,7 @@ void DiscTests::aMediumThatVanishesIsSaidOnceAndBrowsingGoesOnWhenItIsBack() {
     WriteItems(c, 12);
     DiscBrowser d({1ms, 100'000'000});
     TestBrowser& b = d.browser;
-    QVERIFY(b.Start());
-    QVERIFY(b.Settled());
+    QVERIFY(d.ShownAndSettled());
 
     d.shim->Head().Vanish(ENOENT);
     for (int i = 0; i < 4; ++i) {
@@ -452,8 +462,7 @@ void DiscTests::aMediumBackWhileItsMessageIsUpIsBrowsedAtOnce() {
     WriteItems(c, 12);
     DiscBrowser d({1ms, 100'000'000});
     TestBrowser& b = d.browser;
-    QVERIFY(b.Start());
-    QVERIFY(b.Settled());
+    QVERIFY(d.ShownAndSettled());
 
     int boxes = 0;
     int most = 0;
@@ -492,8 +501,7 @@ void DiscTests::aMediumSlowToFailSlowsNoKey() {
     WriteItems(c, 12);
     DiscBrowser d({1ms, 100'000'000});
     TestBrowser& b = d.browser;
-    QVERIFY(b.Start());
-    QVERIFY(b.Settled());
+    QVERIFY(d.ShownAndSettled());
 
     d.shim->Head().Fail(EIO, 2s);
     std::chrono::milliseconds longest{0};
