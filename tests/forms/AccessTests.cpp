@@ -101,9 +101,6 @@ void Walk(QAccessibleInterface* iface, int depth, QStringList& lines) {
     }
 }
 
-// The focus and selection events of the list's items, as "Focus <name>" and "Selection <name>".
-QStringList heard;
-
 // Every event a screen reader gets, as it would read it when it comes.
 struct Event {
     QAccessible::Event type;
@@ -124,14 +121,21 @@ void Record(QAccessibleEvent* event) {
     events.push_back({event->type(), iface->role(), iface->text(QAccessible::Name),
                       iface->object() != nullptr ? iface->object()->objectName() : QString(),
                       QAccessible::uniqueId(iface), state.checked || state.selected});
-    if (event->type() != QAccessible::Focus && event->type() != QAccessible::Selection) {
-        return;
+}
+
+// The focus and selection events of the list's items heard so far, as "Focus <name>" and
+// "Selection <name>".
+QStringList ItemsHeard() {
+    QStringList found;
+    for (const Event& e : events) {
+        if (e.role == QAccessible::ListItem &&
+            (e.type == QAccessible::Focus || e.type == QAccessible::Selection)) {
+            found << QStringLiteral("%1 %2").arg(e.type == QAccessible::Focus ? "Focus"
+                                                                              : "Selection",
+                                                 e.name);
+        }
     }
-    if (iface->role() == QAccessible::ListItem) {
-        heard << QStringLiteral("%1 %2").arg(event->type() == QAccessible::Focus ? "Focus"
-                                                                                 : "Selection",
-                                             iface->text(QAccessible::Name));
-    }
+    return found;
 }
 
 // The events heard so far of `type` (on `control` when one is given), as "name" or, for the
@@ -236,7 +240,6 @@ class AccessTests : public QObject {
 };
 
 void AccessTests::init() {
-    heard.clear();
     events.clear();
     QAccessible::installUpdateHandler(Record);
     // Events are sent only while assistive technology listens; as in Qt's own accessibility
@@ -343,8 +346,8 @@ void AccessTests::currentItemIsAnnounced() {
     QFETCH(QString, name);
     ShownBrowser b;
     QVERIFY(b.Started());
-    QTRY_VERIFY(heard.contains("Focus Item 000"));
-    heard.clear();
+    QTRY_VERIFY(ItemsHeard().contains("Focus Item 000"));
+    events.clear();
     if (action == "wheel") {
         QWheelEvent wheel(QPointF(1, 1), QPointF(1, 1), QPoint(), QPoint(0, -240), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -355,9 +358,9 @@ void AccessTests::currentItemIsAnnounced() {
         b.Type(action);
     }
     // One announcement per action, once its selection is complete.
-    QTRY_COMPARE(heard, (QStringList{"Focus " + name, "Selection " + name}));
+    QTRY_COMPARE(ItemsHeard(), (QStringList{"Focus " + name, "Selection " + name}));
     QTest::qWait(50);
-    QCOMPARE(heard.size(), 2);
+    QCOMPARE(ItemsHeard().size(), 2);
 }
 
 // A section or tab chosen, twice in a row: each time the list is renamed after the section and
