@@ -171,6 +171,12 @@ QString Notice(QWidget& window) {
                : QString();
 }
 
+// Tells the program, as the platform does, whether assistive technology (a screen reader on the
+// bus) is listening.
+void SetAssistiveTechnology(bool active) {
+    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(active);
+}
+
 // The browser shown and started, as a user meets it.
 struct ShownBrowser : TestBrowser {
     ShownBrowser() { started = Browse() && QTest::qWaitForWindowActive(&form); }
@@ -244,14 +250,14 @@ void AccessTests::init() {
     QAccessible::installUpdateHandler(Record);
     // Events are sent only while assistive technology listens; as in Qt's own accessibility
     // tests, the platform is told that it does (a screen reader on the bus tells it so).
-    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
+    SetAssistiveTechnology(true);
     collection_ = std::make_unique<Collection>();
     collection_->WriteCatalogue(Items("1", 30) + Items("4", 3) + Items("C", 2));
     collection_->WriteJpeg("Data/Java/Data/f000/pic1.jpg", {200, 150});
 }
 
 void AccessTests::cleanup() {
-    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
+    SetAssistiveTechnology(false);
     QAccessible::installUpdateHandler(nullptr);
     collection_.reset();
 }
@@ -721,18 +727,18 @@ void AccessTests::captionsBlinkOnlyWhileNobodyAsksForStillness() {
     };
     QVERIFY(still());
 
-    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
+    SetAssistiveTechnology(false);
     QTRY_VERIFY(b.Tab(1)->FontColor() != steady); // blinking as designed
-    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
+    SetAssistiveTechnology(true);
     QTRY_VERIFY(still());
 
     // Once the pointer has passed over the tabs, the captions stay steady for good.
-    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
+    SetAssistiveTechnology(false);
     QTRY_VERIFY(timer1->Running() || timer2->Running());
     QTest::mouseMove(b.Tab(2));
     QVERIFY(still());
-    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
-    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
+    SetAssistiveTechnology(true);
+    SetAssistiveTechnology(false);
     QVERIFY(still());
 }
 
