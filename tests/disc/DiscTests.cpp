@@ -34,15 +34,21 @@ void WriteItems(Collection& c, int count, QSize size = {320, 240}) {
     }
 }
 
-// A preview of noise, which compresses badly: a file of more than a megabyte. Its size.
-qint64 WriteLargePreview(Collection& c, const QString& folder) {
+// The preview of the item `i` (from 0), from the collection's root.
+QString PreviewOf(int i) {
+    return QStringLiteral("Data/Java/Data/f%1/pic1.jpg").arg(Num(i));
+}
+
+// The preview of the item `i` made of noise, which compresses badly: a file of more than a
+// megabyte. Its size.
+qint64 WriteLargePreview(Collection& c, int i) {
     QImage noise(1600, 1200, QImage::Format_RGB32);
     for (int y = 0; y < noise.height(); ++y) {
         for (int x = 0; x < noise.width(); ++x) {
             noise.setPixel(x, y, qRgb((x * 7919 + y * 104729) % 251, (x * y) % 253, (x ^ y) % 255));
         }
     }
-    const QString path = QDir(c.Root()).filePath(folder + QStringLiteral("/pic1.jpg"));
+    const QString path = QDir(c.Root()).filePath(PreviewOf(i));
     noise.save(path, "JPG", 100);
     return QFileInfo(path).size();
 }
@@ -312,12 +318,12 @@ void DiscTests::aHeldKeyReadsOnlyThePreviewItStopsAt() {
 void DiscTests::aHeldKeyAsksAtOnceWhereTheFileIsOpenAlready() {
     Collection c;
     WriteItems(c, 12);
-    const qint64 size = WriteLargePreview(c, QStringLiteral("Data/Java/Data/f000"));
-    QFile large(QDir(c.Root()).filePath(QStringLiteral("Data/Java/Data/f000/pic1.jpg")));
+    const qint64 size = WriteLargePreview(c, 0);
+    QFile large(QDir(c.Root()).filePath(PreviewOf(0)));
     QVERIFY(large.open(QIODevice::ReadOnly));
     const QByteArray bytes = large.readAll();
     for (int i = 1; i < 12; ++i) {
-        c.WriteBytes(QStringLiteral("Data/Java/Data/f%1/pic1.jpg").arg(Num(i)), bytes);
+        c.WriteBytes(PreviewOf(i), bytes);
     }
     // A read of a preview takes about 100 ms, a block of it 6 ms.
     DiscBrowser d({1ms, size * 10});
@@ -363,7 +369,7 @@ void DiscTests::aReadNoLongerWantedStopsWithinOneBlock() {
     QFETCH(int, leftFor);
     Collection c;
     WriteItems(c, items);
-    const qint64 size = WriteLargePreview(c, QStringLiteral("Data/Java/Data/f") + Num(large));
+    const qint64 size = WriteLargePreview(c, large);
     QVERIFY(size > 4 * medium::ReadBlock);
     const std::string name = QStringLiteral("f%1/pic1.jpg").arg(Num(large)).toStdString();
 
