@@ -34,15 +34,21 @@ void WriteItems(Collection& c, int count, QSize size = {320, 240}) {
     }
 }
 
-// A preview of noise, which compresses badly: a file of more than a megabyte. Its size.
-qint64 WriteLargePreview(Collection& c, const QString& folder) {
+// The preview of the item `i` (from 0), from the collection's root.
+QString PreviewOf(int i) {
+    return QStringLiteral("Data/Java/Data/f%1/pic1.jpg").arg(Num(i));
+}
+
+// The preview of the item `i` made of noise, which compresses badly: a file of more than a
+// megabyte. Its size.
+qint64 WriteLargePreview(Collection& c, int i) {
     QImage noise(1600, 1200, QImage::Format_RGB32);
     for (int y = 0; y < noise.height(); ++y) {
         for (int x = 0; x < noise.width(); ++x) {
             noise.setPixel(x, y, qRgb((x * 7919 + y * 104729) % 251, (x * y) % 253, (x ^ y) % 255));
         }
     }
-    const QString path = QDir(c.Root()).filePath(folder + QStringLiteral("/pic1.jpg"));
+    const QString path = QDir(c.Root()).filePath(PreviewOf(i));
     noise.save(path, "JPG", 100);
     return QFileInfo(path).size();
 }
@@ -77,6 +83,22 @@ struct DiscBrowser {
     explicit DiscBrowser(testsupport::ReadHead::Timing timing)
         : shim(std::make_shared<ShimMedium>(std::make_unique<medium::FolderMedium>("."), timing)),
           browser(false, shim) {}
+
+    // The window shown and at rest: the catalogue loaded (or its failure said), the first item's
+    // preview read and its neighbours' read ahead. False, with a warning of which, when either
+    // did not come in time.
+    [[nodiscard]] bool ShownAndSettled() {
+        if (!browser.Start()) {
+            qWarning("The browser did not start in time");
+            return false;
+        }
+        if (!browser.Settled()) {
+            qWarning("The browser did not settle in time");
+            return false;
+        }
+        return true;
+    }
+
     std::shared_ptr<ShimMedium> shim;
     TestBrowser browser;
 };
@@ -163,8 +185,7 @@ void DiscTests::theUserInterfaceThreadNeverReadsTheMedium() {
     DiscBrowser d({5ms, 50'000'000});
     d.shim->ForbidThread(std::this_thread::get_id());
     TestBrowser& b = d.browser;
-    QVERIFY(b.Start());
-    QVERIFY(b.Settled());
+    QVERIFY(d.ShownAndSettled());
 
     b.Key(Qt::Key_Down);
     b.Key(Qt::Key_PageDown);
@@ -218,8 +239,7 @@ void DiscTests::aPreviewLeftBeforeItIsReadIsNeverRead() {
     WriteItems(c, 12);
     DiscBrowser d({100ms, 2'000'000});
     TestBrowser& b = d.browser;
-    QVERIFY(b.Start());
-    QVERIFY(b.Settled());
+    QVERIFY(d.ShownAndSettled());
     d.shim->ClearCalls();
     for (int i = 0; i < 8; ++i) {
         b.Key(Qt::Key_Down);
@@ -243,8 +263,7 @@ void DiscTests::aHeldKeyReadsOnlyThePreviewItStopsAt() {
     WriteItems(c, 20);
     DiscBrowser d({100ms, 2'000'000});
     TestBrowser& b = d.browser;
-    QVERIFY(b.Start());
-    QVERIFY(b.Settled());
+    QVERIFY(d.ShownAndSettled());
     d.shim->ClearCalls();
 
     constexpr int Keys = 16;
@@ -299,18 +318,17 @@ void DiscTests::aHeldKeyReadsOnlyThePreviewItStopsAt() {
 void DiscTests::aHeldKeyAsksAtOnceWhereTheFileIsOpenAlready() {
     Collection c;
     WriteItems(c, 12);
-    const qint64 size = WriteLargePreview(c, QStringLiteral("Data/Java/Data/f000"));
-    QFile large(QDir(c.Root()).filePath(QStringLiteral("Data/Java/Data/f000/pic1.jpg")));
+    const qint64 size = WriteLargePreview(c, 0);
+    QFile large(QDir(c.Root()).filePath(PreviewOf(0)));
     QVERIFY(large.open(QIODevice::ReadOnly));
     const QByteArray bytes = large.readAll();
     for (int i = 1; i < 12; ++i) {
-        c.WriteBytes(QStringLiteral("Data/Java/Data/f%1/pic1.jpg").arg(Num(i)), bytes);
+        c.WriteBytes(PreviewOf(i), bytes);
     }
     // A read of a preview takes about 100 ms, a block of it 6 ms.
     DiscBrowser d({1ms, size * 10});
     TestBrowser& b = d.browser;
-    QVERIFY(b.Start());
-    QVERIFY(b.Settled());
+    QVERIFY(d.ShownAndSettled());
 
     constexpr int Keys = 10;
     QSignalSpy asked(&b.Session(), &session::BrowsingSession::PreviewWanted);
@@ -351,7 +369,7 @@ void DiscTests::aReadNoLongerWantedStopsWithinOneBlock() {
     QFETCH(int, leftFor);
     Collection c;
     WriteItems(c, items);
-    const qint64 size = WriteLargePreview(c, QStringLiteral("Data/Java/Data/f") + Num(large));
+    const qint64 size = WriteLargePreview(c, large);
     QVERIFY(size > 4 * medium::ReadBlock);
     const std::string name = QStringLiteral("f%1/pic1.jpg").arg(Num(large)).toStdString();
 
@@ -385,8 +403,7 @@ void DiscTests::anItemWhosePreviewIsBrokenIsSelectedLikeAnyOther() {
     c.WriteBytes(QStringLiteral("Data/Java/Data/f001/pic1.jpg"), "not a picture at all");
     DiscBrowser d({1ms, 100'000'000});
     TestBrowser& b = d.browser;
-    QVERIFY(b.Start());
-    QVERIFY(b.Settled());
+    QVERIFY(d.ShownAndSettled());
 
     b.Key(Qt::Key_Down);
     QCOMPARE(b.Model().Row(), 1);
@@ -416,8 +433,7 @@ void DiscTests::aMediumThatVanishesIsSaidOnceAndBrowsingGoesOnWhenItIsBack() {
     WriteItems(c, 12);
     DiscBrowser d({1ms, 100'000'000});
     TestBrowser& b = d.browser;
-    QVERIFY(b.Start());
-    QVERIFY(b.Settled());
+    QVERIFY(d.ShownAndSettled());
 
     d.shim->Head().Vanish(ENOENT);
     for (int i = 0; i < 4; ++i) {
@@ -452,8 +468,7 @@ void DiscTests::aMediumBackWhileItsMessageIsUpIsBrowsedAtOnce() {
     WriteItems(c, 12);
     DiscBrowser d({1ms, 100'000'000});
     TestBrowser& b = d.browser;
-    QVERIFY(b.Start());
-    QVERIFY(b.Settled());
+    QVERIFY(d.ShownAndSettled());
 
     int boxes = 0;
     int most = 0;
@@ -492,8 +507,7 @@ void DiscTests::aMediumSlowToFailSlowsNoKey() {
     WriteItems(c, 12);
     DiscBrowser d({1ms, 100'000'000});
     TestBrowser& b = d.browser;
-    QVERIFY(b.Start());
-    QVERIFY(b.Settled());
+    QVERIFY(d.ShownAndSettled());
 
     d.shim->Head().Fail(EIO, 2s);
     std::chrono::milliseconds longest{0};

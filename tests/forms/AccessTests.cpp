@@ -101,9 +101,6 @@ void Walk(QAccessibleInterface* iface, int depth, QStringList& lines) {
     }
 }
 
-// The focus and selection events of the list's items, as "Focus <name>" and "Selection <name>".
-QStringList heard;
-
 // Every event a screen reader gets, as it would read it when it comes.
 struct Event {
     QAccessible::Event type;
@@ -124,14 +121,21 @@ void Record(QAccessibleEvent* event) {
     events.push_back({event->type(), iface->role(), iface->text(QAccessible::Name),
                       iface->object() != nullptr ? iface->object()->objectName() : QString(),
                       QAccessible::uniqueId(iface), state.checked || state.selected});
-    if (event->type() != QAccessible::Focus && event->type() != QAccessible::Selection) {
-        return;
+}
+
+// The focus and selection events of the list's items heard so far, as "Focus <name>" and
+// "Selection <name>".
+QStringList ItemsHeard() {
+    QStringList found;
+    for (const Event& e : events) {
+        if (e.role == QAccessible::ListItem &&
+            (e.type == QAccessible::Focus || e.type == QAccessible::Selection)) {
+            found << QStringLiteral("%1 %2").arg(e.type == QAccessible::Focus ? "Focus"
+                                                                              : "Selection",
+                                                 e.name);
+        }
     }
-    if (iface->role() == QAccessible::ListItem) {
-        heard << QStringLiteral("%1 %2").arg(event->type() == QAccessible::Focus ? "Focus"
-                                                                                 : "Selection",
-                                             iface->text(QAccessible::Name));
-    }
+    return found;
 }
 
 // The events heard so far of `type` (on `control` when one is given), as "name" or, for the
@@ -165,6 +169,12 @@ QString Notice(QWidget& window) {
     return notice != nullptr && notice->isVisible()
                ? QAccessible::queryAccessibleInterface(notice)->text(QAccessible::Name)
                : QString();
+}
+
+// Tells the program, as the platform does, whether assistive technology (a screen reader on the
+// bus) is listening.
+void SetAssistiveTechnology(bool active) {
+    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(active);
 }
 
 // The browser shown and started, as a user meets it.
@@ -236,19 +246,18 @@ class AccessTests : public QObject {
 };
 
 void AccessTests::init() {
-    heard.clear();
     events.clear();
     QAccessible::installUpdateHandler(Record);
     // Events are sent only while assistive technology listens; as in Qt's own accessibility
     // tests, the platform is told that it does (a screen reader on the bus tells it so).
-    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
+    SetAssistiveTechnology(true);
     collection_ = std::make_unique<Collection>();
     collection_->WriteCatalogue(Items("1", 30) + Items("4", 3) + Items("C", 2));
     collection_->WriteJpeg("Data/Java/Data/f000/pic1.jpg", {200, 150});
 }
 
 void AccessTests::cleanup() {
-    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
+    SetAssistiveTechnology(false);
     QAccessible::installUpdateHandler(nullptr);
     collection_.reset();
 }
@@ -343,8 +352,8 @@ void AccessTests::currentItemIsAnnounced() {
     QFETCH(QString, name);
     ShownBrowser b;
     QVERIFY(b.Started());
-    QTRY_VERIFY(heard.contains("Focus Item 000"));
-    heard.clear();
+    QTRY_VERIFY(ItemsHeard().contains("Focus Item 000"));
+    events.clear();
     if (action == "wheel") {
         QWheelEvent wheel(QPointF(1, 1), QPointF(1, 1), QPoint(), QPoint(0, -240), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -355,9 +364,9 @@ void AccessTests::currentItemIsAnnounced() {
         b.Type(action);
     }
     // One announcement per action, once its selection is complete.
-    QTRY_COMPARE(heard, (QStringList{"Focus " + name, "Selection " + name}));
+    QTRY_COMPARE(ItemsHeard(), (QStringList{"Focus " + name, "Selection " + name}));
     QTest::qWait(50);
-    QCOMPARE(heard.size(), 2);
+    QCOMPARE(ItemsHeard().size(), 2);
 }
 
 // A section or tab chosen, twice in a row: each time the list is renamed after the section and
@@ -718,18 +727,18 @@ void AccessTests::captionsBlinkOnlyWhileNobodyAsksForStillness() {
     };
     QVERIFY(still());
 
-    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
+    SetAssistiveTechnology(false);
     QTRY_VERIFY(b.Tab(1)->FontColor() != steady); // blinking as designed
-    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
+    SetAssistiveTechnology(true);
     QTRY_VERIFY(still());
 
     // Once the pointer has passed over the tabs, the captions stay steady for good.
-    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
+    SetAssistiveTechnology(false);
     QTRY_VERIFY(timer1->Running() || timer2->Running());
     QTest::mouseMove(b.Tab(2));
     QVERIFY(still());
-    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
-    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
+    SetAssistiveTechnology(true);
+    SetAssistiveTechnology(false);
     QVERIFY(still());
 }
 

@@ -770,6 +770,19 @@ TEST_F(ImageMediumTest, LeftoversOfEndedProgramsAreRemoved) {
 // sees main()'s.
 medium::ImageMedium* neverDestroyed = nullptr;
 
+// What a program that shows `image` has done before it ends: opened it and copied its `folder`
+// out for the file manager, to `copy`. None when either failed; a death test's child, it has no
+// test to fail.
+std::unique_ptr<medium::ImageMedium> OpenedWithACopy(const fs::path& image,
+                                                     const std::string& folder, fs::path& copy) {
+    std::unique_ptr<medium::ImageMedium> disc;
+    medium::ImageRefusal refusal;
+    if (medium::OpenImage(image, disc, refusal) != 0 || disc->LocalFolder(folder, copy) != 0) {
+        return nullptr;
+    }
+    return disc;
+}
+
 // The copies are left neither by a program that ends by exit() with its medium never destroyed
 // (Qt ends the program so when its display goes away), nor for long by one that is killed.
 TEST_F(ImageMediumTest, AProgramEndedByExitLeavesNoCopy) {
@@ -777,12 +790,10 @@ TEST_F(ImageMediumTest, AProgramEndedByExitLeavesNoCopy) {
     MakeImage();
     EXPECT_EXIT(
         {
-            std::unique_ptr<medium::ImageMedium> image;
-            medium::ImageRefusal refusal;
             fs::path copy;
-            if (medium::OpenImage(Image(), image, refusal) != 0 ||
-                image->LocalFolder("Data/Soft", copy) != 0 ||
-                ReadAll(copy / "Программа" / "foto.jpg") != Bytes(20'000, 1)) {
+            std::unique_ptr<medium::ImageMedium> image =
+                OpenedWithACopy(Image(), "Data/Soft", copy);
+            if (image == nullptr || ReadAll(copy / "Программа" / "foto.jpg") != Bytes(20'000, 1)) {
                 std::_Exit(3);
             }
             neverDestroyed = image.release();
@@ -798,11 +809,11 @@ TEST_F(ImageMediumTest, AKilledProgramsCopyGoesWithTheNextImageOpened) {
     MakeImage();
     EXPECT_EXIT(
         {
-            std::unique_ptr<medium::ImageMedium> image;
-            medium::ImageRefusal refusal;
             fs::path copy;
-            if (medium::OpenImage(Image(), image, refusal) == 0 &&
-                image->LocalFolder("Data/Soft", copy) == 0) {
+            // Held while the program is killed: its copy is left as a killed program leaves it.
+            const std::unique_ptr<medium::ImageMedium> image =
+                OpenedWithACopy(Image(), "Data/Soft", copy);
+            if (image != nullptr) {
                 std::raise(SIGKILL);
             }
             std::_Exit(3);
