@@ -2,6 +2,7 @@
 #include "ImageMaker.h"
 #include "ImageMedium.h"
 #include "LegacyNames.h"
+#include "ScopedEnv.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -174,18 +175,9 @@ class ImageMediumTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_FALSE(dir_.Path().empty());
         // Extractions go to a cache of the test's own.
-        if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr) {
-            savedCache_ = cache;
-        }
-        ::setenv("XDG_CACHE_HOME", (Root() / "cache").c_str(), 1);
+        cache_.emplace("XDG_CACHE_HOME", (Root() / "cache").string());
     }
-    void TearDown() override {
-        if (savedCache_) {
-            ::setenv("XDG_CACHE_HOME", savedCache_->c_str(), 1);
-        } else {
-            ::unsetenv("XDG_CACHE_HOME");
-        }
-    }
+    void TearDown() override { cache_.reset(); }
 
     [[nodiscard]] const fs::path& Root() const { return dir_.Path(); }
     [[nodiscard]] fs::path Tree() const { return Root() / "tree"; }
@@ -224,7 +216,7 @@ class ImageMediumTest : public ::testing::Test {
     }
 
     testsupport::TempDir dir_;
-    std::optional<std::string> savedCache_;
+    std::optional<testsupport::ScopedEnv> cache_; // XDG_CACHE_HOME: a cache of the test's own
 };
 
 TEST_F(ImageMediumTest, AnswersAsTheFolderItWasMadeFrom) {

@@ -10,6 +10,7 @@
 #include "FolderMedium.h"
 #include "ImageMaker.h"
 #include "ImageMedium.h"
+#include "ScopedEnv.h"
 #include "TempDir.h"
 
 #include <algorithm>
@@ -154,18 +155,9 @@ class SampleImageTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_FALSE(dir_.Path().empty());
         ASSERT_TRUE(fs::is_directory(fs::path(SAMPLE_COLLECTION) / "DB")) << SAMPLE_COLLECTION;
-        if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr) {
-            savedCache_ = cache;
-        }
-        ::setenv("XDG_CACHE_HOME", (dir_.Path() / "cache").c_str(), 1);
+        cache_.emplace("XDG_CACHE_HOME", (dir_.Path() / "cache").string());
     }
-    void TearDown() override {
-        if (savedCache_) {
-            ::setenv("XDG_CACHE_HOME", savedCache_->c_str(), 1);
-        } else {
-            ::unsetenv("XDG_CACHE_HOME");
-        }
-    }
+    void TearDown() override { cache_.reset(); }
 
     // The image of `tree` with the naming systems `options` asks for, and what it reads as
     // against the folder; the copies it made for the file manager are gone with it.
@@ -196,7 +188,7 @@ class SampleImageTest : public ::testing::Test {
     }
 
     testsupport::TempDir dir_;
-    std::optional<std::string> savedCache_;
+    std::optional<testsupport::ScopedEnv> cache_; // XDG_CACHE_HOME: a cache of the test's own
 };
 
 TEST_F(SampleImageTest, RockRidgeAndJolietReadAsTheFolder) {
