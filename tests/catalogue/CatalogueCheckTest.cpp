@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "ImageMaker.h"
 #include "JpegWriter.h"
 #include "LegacyNames.h"
@@ -19,6 +20,8 @@
 #include <string>
 #include <sys/wait.h>
 #include <vector>
+
+using testsupport::ReadAll;
 
 namespace {
 
@@ -63,11 +66,6 @@ const testsupport::TempDir& Scratch() {
 
 fs::path CacheOfTheRuns() {
     return Scratch().Path() / "cache";
-}
-
-std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Runs the checker in `folder` with the root collation; `args` are appended as written.

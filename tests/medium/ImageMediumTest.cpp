@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "FolderMedium.h"
 #include "ImageMaker.h"
 #include "ImageMedium.h"
@@ -27,6 +28,7 @@
 namespace fs = std::filesystem;
 using medium::Kind;
 using Why = medium::ImageRefusal::Why;
+using testsupport::ReadAll;
 
 namespace {
 
@@ -48,11 +50,6 @@ void Write(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
     const timespec times[2]{{FileTime, 0}, {FileTime, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0) << file;
-}
-
-std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // A file's bytes as a medium reads them; "error N" when a read fails.
