@@ -28,6 +28,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using bench::Median;
+using bench::RunName;
 
 // The disc: one read head.
 const testsupport::ReadHead::Timing DiscTiming{100ms, 2'000'000};
@@ -237,11 +238,7 @@ void BM_BareDecode(benchmark::State& state) {
     const auto what = What(state.range(0));
     platform::PictureRequest request;
     request.frame = QSize(292, 217);
-    std::vector<unsigned char> pixels;
-    for (auto _ : state) {
-        BareDecode(finalPreview.at(what).toStdString(), request, pixels);
-        benchmark::DoNotOptimize(pixels.data());
-    }
+    BareDecodeEach(state, finalPreview.at(what).toStdString(), request);
 }
 
 constexpr int64_t Sample = int64_t(What::Sample);
@@ -255,14 +252,6 @@ BENCHMARK(BM_HoldDown)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareDecode)->Arg(Sample)->Arg(PhotosArg)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-
-std::string Run(const char* name, std::initializer_list<int64_t> args) {
-    std::string run = name;
-    for (const int64_t arg : args) {
-        run += '/' + std::to_string(arg);
-    }
-    return run;
-}
 
 } // namespace
 
@@ -291,8 +280,8 @@ int main(int argc, char** argv) {
 
     std::printf("\nThe disc: %lld ms a seek, %.1f MB/s; the local folder: this machine's.\n",
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(DiscTiming.seek).count()), DiscTiming.bytesPerSecond / 1e6);
-    const std::string local = Run("BM_Startup", {Local});
-    const std::string disc = Run("BM_Startup", {OnDisc});
+    const std::string local = RunName("BM_Startup", {Local});
+    const std::string disc = RunName("BM_Startup", {OnDisc});
     if (reporter.Has(local) && reporter.Has(disc)) {
         const double l = reporter.Counter(local, "first_frame_ms");
         const double d = reporter.Counter(disc, "first_frame_ms");
@@ -303,14 +292,14 @@ int main(int argc, char** argv) {
     }
     for (const What what : {What::Sample, What::Photos}) {
         const char* name = what == What::Sample ? "sample collection" : "12-megapixel photographs";
-        const std::string bare = Run("BM_BareDecode", {int64_t(what)});
+        const std::string bare = RunName("BM_BareDecode", {int64_t(what)});
         const double decode = reporter.Time(bare);
         const double bytes = double(QFileInfo(finalPreview.at(what)).size());
         // One seek, reading the file, its decode: what the final preview cannot be faster than.
         const double floor = std::chrono::duration<double, std::milli>(DiscTiming.seek).count() + bytes / DiscTiming.bytesPerSecond * 1e3 + decode;
         for (const int64_t rate : {10, 30}) {
             for (const Where where : {Where::Local, Where::Disc}) {
-                const std::string run = Run("BM_HoldDown", {int64_t(what), int64_t(where), rate});
+                const std::string run = RunName("BM_HoldDown", {int64_t(what), int64_t(where), rate});
                 if (!reporter.Has(run)) {
                     continue;
                 }

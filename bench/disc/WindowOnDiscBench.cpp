@@ -44,6 +44,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using bench::Median;
+using bench::RunName;
 using Clock = XDesk::Clock;
 using testsupport::SlowDisc;
 
@@ -638,11 +639,7 @@ void BM_BareDecode(benchmark::State& state) {
     const auto what = What(state.range(0));
     platform::PictureRequest request;
     request.frame = PreviewFrame.size();
-    std::vector<unsigned char> pixels;
-    for (auto _ : state) {
-        BareDecode(bursts.at(what).finalPreview.toStdString(), request, pixels);
-        benchmark::DoNotOptimize(pixels.data());
-    }
+    BareDecodeEach(state, bursts.at(what).finalPreview.toStdString(), request);
 }
 
 constexpr int64_t Sample = int64_t(What::Sample);
@@ -665,14 +662,6 @@ BENCHMARK(BM_GoneAndBack)
 BENCHMARK(BM_StartUnreadable)->Iterations(Runs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DiscFloor)->Arg(Sample)->Arg(Photos)->Iterations(Runs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareDecode)->Arg(Sample)->Arg(Photos)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-
-std::string RunName(const char* name, std::initializer_list<int64_t> args) {
-    std::string run = name;
-    for (const int64_t arg : args) {
-        run += '/' + std::to_string(arg);
-    }
-    return run;
-}
 
 void PrintSummary(const bench::Reporter& r) {
     const auto figure = [&r](const std::string& run, const char* counter) {
