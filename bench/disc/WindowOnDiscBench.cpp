@@ -75,6 +75,29 @@ QString shots; // where screenshots go; none when empty
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
+// From `from` to `at`; -1 when `at` never came (the end of time).
+double MsOrNever(Clock::time_point at, Clock::time_point from) {
+    return at == Clock::time_point::max() ? -1 : Ms(at - from);
+}
+
+testsupport::ReadHead::Counters CountersOf(SlowDisc& disc) {
+    return disc.Counters().value_or(testsupport::ReadHead::Counters{});
+}
+
+// What a benchmark's runs measured, by counter; each counter is reported as the median of its
+// runs'.
+class Samples {
+  public:
+    void Add(const char* counter, double value) { samples_[counter].push_back(value); }
+    void SetMedians(benchmark::State& state) const {
+        for (const auto& [counter, values] : samples_) {
+            state.counters[counter] = Median(values);
+        }
+    }
+
+  private:
+    std::map<std::string, std::vector<double>> samples_;
+};
 
 XDesk& Desk() {
     static XDesk desk;
@@ -212,6 +235,10 @@ struct Run {
         }
         return Clock::time_point::max();
     }
+    // The first drawing of the main window since the browser started.
+    [[nodiscard]] Clock::time_point FirstFrame() const {
+        return DrawnAfter(browser->Started(), QRect(QPoint(0, 0), MainSize));
+    }
     [[nodiscard]] Clock::time_point LastDrawn(QRect within = ListAndDetail) const {
         Clock::time_point last{};
         for (const XDesk::Damage& d : Desk().Damages()) {
@@ -234,7 +261,7 @@ struct Run {
             }
             seen = Desk().Damages().size();
             if (Boxes() == 0 && Highlighted()) {
-                firstFrame = DrawnAfter(browser->Started(), QRect(QPoint(0, 0), MainSize));
+                firstFrame = FirstFrame();
                 catalogue = LastDrawn();
                 return true;
             }
@@ -252,8 +279,7 @@ struct Run {
             Desk().PumpFor(100ms);
             const auto now = Clock::now();
             if (disc && disc->Mounted()) {
-                const std::int64_t c =
-                    disc->Counters().value_or(testsupport::ReadHead::Counters{}).calls;
+                const std::int64_t c = CountersOf(*disc).calls;
                 if (c != calls) {
                     calls = c;
                     discChanged = now;
@@ -263,6 +289,28 @@ struct Run {
                 return;
             }
         }
+    }
+
+    // The error boxes until `until`: when the first came (the end of time: none did), and the
+    // most at once. `shotAtFirst`, when given, names the screenshot taken as the first comes.
+    struct BoxWatch {
+        Clock::time_point first = Clock::time_point::max();
+        int most = 0;
+    };
+    BoxWatch WatchBoxes(Clock::time_point until, const QString& shotAtFirst = {}) {
+        BoxWatch seen;
+        while (Clock::now() < until) {
+            Desk().PumpFor(20ms);
+            const int now = Boxes();
+            if (now > 0 && seen.first == Clock::time_point::max()) {
+                seen.first = Clock::now();
+                if (!shotAtFirst.isEmpty()) {
+                    Shot(shotAtFirst);
+                }
+            }
+            seen.most = std::max(seen.most, now);
+        }
+        return seen;
     }
 
     // The calls the browser's user-interface thread (its main thread) has made of the disc.
@@ -302,19 +350,16 @@ bool Ready(Run& run, benchmark::State& state) {
 
 void BM_Startup(benchmark::State& state) {
     const auto where = Where(state.range(0));
-    std::vector<double> frame;
-    std::vector<double> catalogue;
-    std::vector<double> uiCalls;
+    Samples samples;
+    bool first = true;
     for (auto _ : state) {
         Run run(What::Sample, where);
         run.Launch();
-        if (where == Where::Disc && frame.empty() && !shots.isEmpty()) {
+        if (where == Where::Disc && first && !shots.isEmpty()) {
             // What the user sees while the catalogue is read from the disc.
             const auto deadline = Clock::now() + 30s;
             while (Clock::now() < deadline &&
-                   (run.Main() == 0 ||
-                    run.DrawnAfter(run.browser->Started(), QRect(QPoint(0, 0), MainSize)) ==
-                        Clock::time_point::max())) {
+                   (run.Main() == 0 || run.FirstFrame() == Clock::time_point::max())) {
                 Desk().PumpFor(5ms);
             }
             Desk().PumpFor(500ms);
@@ -324,13 +369,12 @@ void BM_Startup(benchmark::State& state) {
             state.SkipWithError(run.error.c_str());
             return;
         }
-        frame.push_back(Ms(run.firstFrame - run.browser->Started()));
-        catalogue.push_back(Ms(run.catalogue - run.browser->Started()));
-        uiCalls.push_back(double(run.UiCalls().calls));
+        samples.Add("first_frame_ms", Ms(run.firstFrame - run.browser->Started()));
+        samples.Add("catalogue_ms", Ms(run.catalogue - run.browser->Started()));
+        samples.Add("ui_calls", double(run.UiCalls().calls));
+        first = false;
     }
-    state.counters["first_frame_ms"] = Median(frame);
-    state.counters["catalogue_ms"] = Median(catalogue);
-    state.counters["ui_calls"] = Median(uiCalls);
+    samples.SetMedians(state);
 }
 
 // Down held: `keys` keys at `perSecond`, from the first item.
@@ -339,7 +383,8 @@ void BM_HoldDown(benchmark::State& state) {
     const auto where = Where(state.range(1));
     const int perSecond = int(state.range(2));
     const int keys = bursts.at(what).keys;
-    std::vector<double> gapMedian, gapMax, keyMedian, keyMax, finalMs, uiCalls, uiMs;
+    Samples samples;
+    bool first = true;
     for (auto _ : state) {
         Run run(what, where);
         if (!Ready(run, state)) {
@@ -385,33 +430,28 @@ void BM_HoldDown(benchmark::State& state) {
             state.SkipWithError("no final preview after the last key");
             return;
         }
-        gapMedian.push_back(Median(gaps));
-        gapMax.push_back(*std::max_element(gaps.begin(), gaps.end()));
-        keyMedian.push_back(Median(latencies));
-        keyMax.push_back(*std::max_element(latencies.begin(), latencies.end()));
-        finalMs.push_back(Ms(final - keyAt.back()));
-        uiCalls.push_back(double(after.calls - before.calls));
-        uiMs.push_back(Ms(after.answering - before.answering));
-        if (!shots.isEmpty() && gapMax.size() == 1) {
+        samples.Add("gap_median_ms", Median(gaps));
+        samples.Add("gap_max_ms", *std::max_element(gaps.begin(), gaps.end()));
+        samples.Add("key_repaint_median_ms", Median(latencies));
+        samples.Add("key_repaint_max_ms", *std::max_element(latencies.begin(), latencies.end()));
+        samples.Add("final_ms", Ms(final - keyAt.back()));
+        samples.Add("ui_calls", double(after.calls - before.calls));
+        samples.Add("ui_wait_ms", Ms(after.answering - before.answering));
+        if (!shots.isEmpty() && first) {
             run.Shot(QStringLiteral("burst-%1-%2-%3")
                          .arg(what == What::Sample ? "sample" : "photos",
                               where == Where::Disc ? "disc" : "local")
                          .arg(perSecond));
         }
+        first = false;
     }
     state.counters["keys"] = keys;
-    state.counters["gap_median_ms"] = Median(gapMedian);
-    state.counters["gap_max_ms"] = Median(gapMax);
-    state.counters["key_repaint_median_ms"] = Median(keyMedian);
-    state.counters["key_repaint_max_ms"] = Median(keyMax);
-    state.counters["final_ms"] = Median(finalMs);
-    state.counters["ui_calls"] = Median(uiCalls);
-    state.counters["ui_wait_ms"] = Median(uiMs);
+    samples.SetMedians(state);
 }
 
 // A disc that takes 2 s to fail each request: one key.
 void BM_FailingDisc(benchmark::State& state) {
-    std::vector<double> keyMs, boxes, boxMs, uiCalls;
+    Samples samples;
     for (auto _ : state) {
         Run run(What::Sample, Where::Disc);
         if (!Ready(run, state)) {
@@ -422,29 +462,15 @@ void BM_FailingDisc(benchmark::State& state) {
         Desk().ClearDamage();
         const auto key = Clock::now();
         Desk().Key(KeyDown);
-        const auto deadline = key + 20s;
-        Clock::time_point boxAt = Clock::time_point::max();
-        int most = 0;
-        while (Clock::now() < deadline) {
-            Desk().PumpFor(20ms);
-            const int now = run.Boxes();
-            if (now > 0 && boxAt == Clock::time_point::max()) {
-                boxAt = Clock::now();
-                run.Shot(QStringLiteral("failing-disc-box"));
-            }
-            most = std::max(most, now);
-        }
+        const Run::BoxWatch boxes = run.WatchBoxes(key + 20s, QStringLiteral("failing-disc-box"));
         const SlowDisc::ThreadCalls after = run.UiCalls();
-        keyMs.push_back(Ms(run.DrawnAfter(key) - key));
-        boxes.push_back(most);
-        boxMs.push_back(boxAt == Clock::time_point::max() ? -1 : Ms(boxAt - key));
-        uiCalls.push_back(double(after.calls - before.calls));
+        samples.Add("key_repaint_ms", Ms(run.DrawnAfter(key) - key));
+        samples.Add("boxes", boxes.most);
+        samples.Add("box_after_ms", MsOrNever(boxes.first, key));
+        samples.Add("ui_calls", double(after.calls - before.calls));
         run.disc->Recover();
     }
-    state.counters["key_repaint_ms"] = Median(keyMs);
-    state.counters["boxes"] = Median(boxes);
-    state.counters["box_after_ms"] = Median(boxMs);
-    state.counters["ui_calls"] = Median(uiCalls);
+    samples.SetMedians(state);
 }
 
 // The disc goes while the browser runs, `how`: ejected (refused while anything holds it), or
@@ -453,7 +479,7 @@ enum class Going { Eject, Lazily };
 void BM_GoneAndBack(benchmark::State& state) {
     const auto how = Going(state.range(0));
     const QString name = how == Going::Eject ? QStringLiteral("eject") : QStringLiteral("lazy");
-    std::vector<double> ejectMs, boxesGone, boxAfter, backMs, boxesBack, keyBackMs, bytesBack;
+    Samples samples;
     for (auto _ : state) {
         Run run(What::Sample, Where::Disc);
         if (!Ready(run, state)) {
@@ -471,26 +497,16 @@ void BM_GoneAndBack(benchmark::State& state) {
             state.SkipWithError(("the disc could not be taken out: " + run.disc->Error()).c_str());
             return;
         }
-        ejectMs.push_back(Ms(Clock::now() - asked));
+        samples.Add("out_ms", Ms(Clock::now() - asked));
         const auto out = Clock::now();
         for (int k = 0; k < 3; ++k) {
             Desk().Key(KeyDown);
             Desk().PumpFor(300ms);
         }
-        Clock::time_point boxAt = Clock::time_point::max();
-        int most = 0;
-        const auto deadline = Clock::now() + 5s;
-        while (Clock::now() < deadline) {
-            Desk().PumpFor(20ms);
-            const int now = run.Boxes();
-            if (now > 0 && boxAt == Clock::time_point::max()) {
-                boxAt = Clock::now();
-            }
-            most = std::max(most, now);
-        }
+        const Run::BoxWatch boxes = run.WatchBoxes(Clock::now() + 5s);
         run.Shot(name + QStringLiteral("-1-gone"));
-        boxesGone.push_back(most);
-        boxAfter.push_back(boxAt == Clock::time_point::max() ? -1 : Ms(boxAt - out));
+        samples.Add("boxes_while_gone", boxes.most);
+        samples.Add("box_after_ms", MsOrNever(boxes.first, out));
 
         // Back at the same place: the preview of the current item is drawn again without a key.
         Desk().ClearDamage();
@@ -504,7 +520,7 @@ void BM_GoneAndBack(benchmark::State& state) {
             Desk().PumpFor(20ms);
         }
         const Clock::time_point previewAt = run.LastDrawn(PreviewFrame);
-        backMs.push_back(previewAt < back ? -1 : Ms(previewAt - back));
+        samples.Add("preview_again_ms", previewAt < back ? -1 : Ms(previewAt - back));
         run.Shot(name + QStringLiteral("-2-back"));
         // The box closed, and on: a key draws its item, and no box comes.
         if (run.Boxes() > 0) {
@@ -513,29 +529,22 @@ void BM_GoneAndBack(benchmark::State& state) {
         }
         Desk().Focus(run.Main());
         Desk().PumpFor(200ms);
-        const auto bytes = run.disc->Counters().value_or(testsupport::ReadHead::Counters{}).bytes;
+        const auto bytes = CountersOf(*run.disc).bytes;
         const auto key = Clock::now();
         Desk().Key(KeyDown);
         run.WaitQuiet(2s, 20s);
-        keyBackMs.push_back(Ms(run.DrawnAfter(key) - key));
-        boxesBack.push_back(run.Boxes());
-        bytesBack.push_back(
-            double(run.disc->Counters().value_or(testsupport::ReadHead::Counters{}).bytes - bytes));
+        samples.Add("key_after_back_ms", Ms(run.DrawnAfter(key) - key));
+        samples.Add("boxes_after_back", run.Boxes());
+        samples.Add("bytes_after_back", double(CountersOf(*run.disc).bytes - bytes));
         run.Shot(name + QStringLiteral("-3-on"));
     }
-    state.counters["out_ms"] = Median(ejectMs);
-    state.counters["boxes_while_gone"] = Median(boxesGone);
-    state.counters["box_after_ms"] = Median(boxAfter);
-    state.counters["preview_again_ms"] = Median(backMs);
-    state.counters["key_after_back_ms"] = Median(keyBackMs);
-    state.counters["boxes_after_back"] = Median(boxesBack);
-    state.counters["bytes_after_back"] = Median(bytesBack);
+    samples.SetMedians(state);
 }
 
 // Started while the disc cannot be read (its server gone, the mount left: ENOTCONN); then it
 // comes back.
 void BM_StartUnreadable(benchmark::State& state) {
-    std::vector<double> frameMs, boxMs, catalogueMs;
+    Samples samples;
     for (auto _ : state) {
         Run run(What::Sample, Where::Disc);
         if (!run.disc->Vanish(SlowDisc::Gone::Dead)) {
@@ -555,10 +564,8 @@ void BM_StartUnreadable(benchmark::State& state) {
             state.SkipWithError("no window came up");
             return;
         }
-        frameMs.push_back(Ms(run.DrawnAfter(run.browser->Started(), QRect(QPoint(0, 0), MainSize)) -
-                             run.browser->Started()));
-        boxMs.push_back(boxAt == Clock::time_point::max() ? -1
-                                                          : Ms(boxAt - run.browser->Started()));
+        samples.Add("first_frame_ms", Ms(run.FirstFrame() - run.browser->Started()));
+        samples.Add("box_ms", MsOrNever(boxAt, run.browser->Started()));
         run.Shot(QStringLiteral("unreadable-1-start"));
         const auto back = Clock::now();
         if (!run.disc->Back()) {
@@ -578,13 +585,11 @@ void BM_StartUnreadable(benchmark::State& state) {
             Desk().Key(KeyReturn);
             Desk().PumpFor(300ms);
         }
-        catalogueMs.push_back(shown ? Ms(loaded - back) : -1);
+        samples.Add("catalogue_after_back_ms", shown ? Ms(loaded - back) : -1);
         run.WaitQuiet(1s, 10s);
         run.Shot(QStringLiteral("unreadable-3-loaded"));
     }
-    state.counters["first_frame_ms"] = Median(frameMs);
-    state.counters["box_ms"] = Median(boxMs);
-    state.counters["catalogue_after_back_ms"] = Median(catalogueMs);
+    samples.SetMedians(state);
 }
 
 // What the disc charges for the preview a burst ends on, read alone: its folder's folder looked up
@@ -594,7 +599,7 @@ void BM_DiscFloor(benchmark::State& state) {
     const auto what = What(state.range(0));
     const std::filesystem::path local = bursts.at(what).finalPreview.toStdString();
     const std::filesystem::path relative = local.lexically_relative(roots.at(what).toStdString());
-    std::vector<double> seeks;
+    Samples samples;
     for (auto _ : state) {
         state.PauseTiming();
         SlowDisc disc(roots.at(what).toStdString(), DiscTiming);
@@ -612,7 +617,7 @@ void BM_DiscFloor(benchmark::State& state) {
                             std::filesystem::canonical(roots.at(what).toStdString())),
                 ignored);
         }
-        const auto before = disc.Counters().value_or(testsupport::ReadHead::Counters{});
+        const auto before = CountersOf(disc);
         state.ResumeTiming();
         const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
         std::vector<char> buffer(256 * 1024);
@@ -624,14 +629,14 @@ void BM_DiscFloor(benchmark::State& state) {
         if (fd >= 0) {
             ::close(fd);
         }
-        const auto after = disc.Counters().value_or(testsupport::ReadHead::Counters{});
-        seeks.push_back(double(after.seeks - before.seeks));
+        const auto after = CountersOf(disc);
+        samples.Add("seeks", double(after.seeks - before.seeks));
         if (bytes != QFileInfo(bursts.at(what).finalPreview).size()) {
             state.SkipWithError("the preview could not be read from the disc");
         }
         state.ResumeTiming();
     }
-    state.counters["seeks"] = Median(seeks);
+    samples.SetMedians(state);
 }
 
 // The decode of the preview a burst ends on, as bare as libjpeg allows, warm.
