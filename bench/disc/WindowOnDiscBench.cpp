@@ -14,6 +14,7 @@
 #include "Collections.h"
 #include "Median.h"
 #include "Picture.h"
+#include "Process.h"
 #include "Reporter.h"
 #include "SlowDisc.h"
 #include "TempDir.h"
@@ -32,13 +33,10 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -109,35 +107,14 @@ XDesk& Desk() {
 class Browser {
   public:
     explicit Browser(const std::filesystem::path& root) {
-        const std::string config = "XDG_CONFIG_HOME=" + dir_.Path().string();
-        std::vector<std::string> env{"QT_QPA_PLATFORM=xcb", config};
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string entry = *e;
-            if (!entry.starts_with("QT_QPA_PLATFORM=") && !entry.starts_with("XDG_CONFIG_HOME=")) {
-                env.push_back(entry);
-            }
-        }
-        std::vector<char*> envp;
-        for (std::string& entry : env) {
-            envp.push_back(entry.data());
-        }
-        envp.push_back(nullptr);
-        log_ = dir_.Path() / "browser.log";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(
-            &actions, ::access(root.c_str(), X_OK) == 0 ? root.c_str() : "/");
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log_.c_str(),
-                                         O_WRONLY | O_CREAT | O_APPEND, 0600);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        std::string program = BROWSER;
-        std::string argument = root.string();
-        char* argv[] = {program.data(), argument.data(), nullptr};
-        started_ = Clock::now();
-        if (posix_spawn(&pid_, BROWSER, &actions, nullptr, argv, envp.data()) != 0) {
-            pid_ = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
+        bench::ProcessSetup setup;
+        setup.arguments = {root.string()};
+        setup.environment = {"QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + dir_.Path().string()};
+        setup.output = (dir_.Path() / "browser.log").string();
+        const bench::StartedProcess started = bench::StartProcess(
+            BROWSER, ::access(root.c_str(), X_OK) == 0 ? root.c_str() : "/", setup);
+        pid_ = started.pid;
+        started_ = started.at;
     }
     ~Browser() {
         if (pid_ <= 0) {
@@ -167,7 +144,6 @@ class Browser {
 
   private:
     testsupport::TempDir dir_;
-    std::filesystem::path log_;
     pid_t pid_ = -1;
     Clock::time_point started_;
 };
