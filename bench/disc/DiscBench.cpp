@@ -37,13 +37,12 @@ constexpr int MinKeys = 30;    // in one burst, at least; it ends on an item wit
 constexpr int PhotoItems = 60; // in category 1 of the photographs' collection
 
 enum class Where { Local, Disc };
-enum class What { Sample, Photos };
+using bench::What;
 
-std::map<What, QString> roots;       // the collections
-std::map<What, bench::Burst> bursts; // through each: its keys, the preview it ends on
+bench::Browsed browsed; // the collections, and the burst through each
 
 std::shared_ptr<medium::Medium> MediumOf(What what, Where where) {
-    auto folder = std::make_unique<medium::FolderMedium>(roots.at(what).toStdString());
+    auto folder = std::make_unique<medium::FolderMedium>(browsed.roots.at(what).toStdString());
     if (where == Where::Local) {
         return std::shared_ptr<medium::Medium>(std::move(folder));
     }
@@ -177,7 +176,7 @@ void BM_HoldDown(benchmark::State& state) {
     const auto what = What(state.range(0));
     const auto where = Where(state.range(1));
     const int perSecond = int(state.range(2));
-    const int Keys = bursts.at(what).keys;
+    const int Keys = browsed.bursts.at(what).keys;
     std::vector<double> keyMs;
     std::vector<double> keyCpuMs;
     std::vector<double> repaintMs;
@@ -237,7 +236,7 @@ void BM_BareDecode(benchmark::State& state) {
     const auto what = What(state.range(0));
     platform::PictureRequest request;
     request.frame = QSize(292, 217);
-    BareDecodeEach(state, bursts.at(what).finalPreview.toStdString(), request);
+    BareDecodeEach(state, browsed.bursts.at(what).finalPreview.toStdString(), request);
 }
 
 constexpr int64_t Sample = int64_t(What::Sample);
@@ -264,13 +263,8 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    roots[What::Sample] = QStringLiteral(SAMPLE_COLLECTION);
     Collection photos;
-    bench::MakePhotographs(photos, PhotoItems);
-    roots[What::Photos] = photos.Root();
-    for (const What what : {What::Sample, What::Photos}) {
-        bursts[what] = bench::BurstToAPreview(roots.at(what), MinKeys);
-    }
+    browsed = bench::MakeBrowsed(QStringLiteral(SAMPLE_COLLECTION), photos, PhotoItems, MinKeys);
 
     bench::Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -293,7 +287,7 @@ int main(int argc, char** argv) {
         const char* name = what == What::Sample ? "sample collection" : "12-megapixel photographs";
         const std::string bare = RunName("BM_BareDecode", {int64_t(what)});
         const double decode = reporter.Time(bare);
-        const double bytes = double(QFileInfo(bursts.at(what).finalPreview).size());
+        const double bytes = double(QFileInfo(browsed.bursts.at(what).finalPreview).size());
         // One seek, reading the file, its decode: what the final preview cannot be faster than.
         const double floor = std::chrono::duration<double, std::milli>(DiscTiming.seek).count() +
                              bytes / DiscTiming.bytesPerSecond * 1e3 + decode;

@@ -64,11 +64,10 @@ constexpr int MinKeys = 39; // in one burst, at least, as the issue measured it
 constexpr int PhotoItems = 60;
 
 enum class Where { Local, Disc };
-enum class What { Sample, Photos };
+using bench::What;
 
-std::map<What, QString> roots;
-std::map<What, bench::Burst> bursts;
-QString shots; // where screenshots go; none when empty
+bench::Browsed browsed; // the collections, and the burst through each
+QString shots;          // where screenshots go; none when empty
 
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -152,14 +151,15 @@ class Browser {
 struct Run {
     Run(What collection, Where where) : what(collection) {
         if (where == Where::Disc) {
-            disc.emplace(roots.at(what).toStdString(), DiscTiming);
+            disc.emplace(browsed.roots.at(what).toStdString(), DiscTiming);
             if (!disc->Mounted()) {
                 error = "the disc did not mount: " + disc->Error();
             }
         }
     }
     [[nodiscard]] std::filesystem::path Root() const {
-        return disc ? disc->MountPoint() : std::filesystem::path(roots.at(what).toStdString());
+        return disc ? disc->MountPoint()
+                    : std::filesystem::path(browsed.roots.at(what).toStdString());
     }
     void Launch() {
         Desk().ClearDamage();
@@ -358,7 +358,7 @@ void BM_HoldDown(benchmark::State& state) {
     const auto what = What(state.range(0));
     const auto where = Where(state.range(1));
     const int perSecond = int(state.range(2));
-    const int keys = bursts.at(what).keys;
+    const int keys = browsed.bursts.at(what).keys;
     Samples samples;
     bool first = true;
     for (auto _ : state) {
@@ -573,12 +573,13 @@ void BM_StartUnreadable(benchmark::State& state) {
 // and its bytes, on a disc mounted afresh. With the decode, what no browser can be faster than.
 void BM_DiscFloor(benchmark::State& state) {
     const auto what = What(state.range(0));
-    const std::filesystem::path local = bursts.at(what).finalPreview.toStdString();
-    const std::filesystem::path relative = local.lexically_relative(roots.at(what).toStdString());
+    const std::filesystem::path local = browsed.bursts.at(what).finalPreview.toStdString();
+    const std::filesystem::path relative =
+        local.lexically_relative(browsed.roots.at(what).toStdString());
     Samples samples;
     for (auto _ : state) {
         state.PauseTiming();
-        SlowDisc disc(roots.at(what).toStdString(), DiscTiming);
+        SlowDisc disc(browsed.roots.at(what).toStdString(), DiscTiming);
         const std::filesystem::path file = disc.MountPoint() / relative;
         std::error_code ignored;
         (void)std::filesystem::status(file.parent_path().parent_path(), ignored);
@@ -590,7 +591,7 @@ void BM_DiscFloor(benchmark::State& state) {
                     std::filesystem::weakly_canonical(folder.parent_path() /
                                                       std::filesystem::read_symlink(folder))
                         .lexically_relative(
-                            std::filesystem::canonical(roots.at(what).toStdString())),
+                            std::filesystem::canonical(browsed.roots.at(what).toStdString())),
                 ignored);
         }
         const auto before = CountersOf(disc);
@@ -607,7 +608,7 @@ void BM_DiscFloor(benchmark::State& state) {
         }
         const auto after = CountersOf(disc);
         samples.Add("seeks", double(after.seeks - before.seeks));
-        if (bytes != QFileInfo(bursts.at(what).finalPreview).size()) {
+        if (bytes != QFileInfo(browsed.bursts.at(what).finalPreview).size()) {
             state.SkipWithError("the preview could not be read from the disc");
         }
         state.ResumeTiming();
@@ -620,7 +621,7 @@ void BM_BareDecode(benchmark::State& state) {
     const auto what = What(state.range(0));
     platform::PictureRequest request;
     request.frame = PreviewFrame.size();
-    BareDecodeEach(state, bursts.at(what).finalPreview.toStdString(), request);
+    BareDecodeEach(state, browsed.bursts.at(what).finalPreview.toStdString(), request);
 }
 
 constexpr int64_t Sample = int64_t(What::Sample);
@@ -664,7 +665,7 @@ void PrintSummary(const bench::Reporter& r) {
                 figure(disc, "ui_calls"));
     for (const What what : {What::Sample, What::Photos}) {
         const double decode = r.Time(RunName("BM_BareDecode", {int64_t(what)}));
-        const double bytes = double(QFileInfo(bursts.at(what).finalPreview).size());
+        const double bytes = double(QFileInfo(browsed.bursts.at(what).finalPreview).size());
         const double floor =
             Ms(DiscTiming.seek) + bytes / double(DiscTiming.bytesPerSecond) * 1e3 + decode;
         const std::string alone = RunName("BM_DiscFloor", {int64_t(what)});
@@ -750,13 +751,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_disc_window: %s\n", why.c_str());
         return 1;
     }
-    roots[What::Sample] = QStringLiteral(SAMPLE_COLLECTION);
     Collection photos;
-    bench::MakePhotographs(photos, PhotoItems);
-    roots[What::Photos] = photos.Root();
-    for (const What what : {What::Sample, What::Photos}) {
-        bursts[what] = bench::BurstToAPreview(roots.at(what), MinKeys);
-    }
+    browsed = bench::MakeBrowsed(QStringLiteral(SAMPLE_COLLECTION), photos, PhotoItems, MinKeys);
     bench::Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintSummary(reporter);
