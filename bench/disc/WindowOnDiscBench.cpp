@@ -29,9 +29,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
-#include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <sys/wait.h>
