@@ -113,11 +113,7 @@ struct Window {
 void BM_BareEighthDecode(benchmark::State& state) {
     platform::PictureRequest request;
     request.frame = QSize(292, 217); // shrink-to-fit: the 1/8 scale covers 289 × 217
-    std::vector<unsigned char> pixels;
-    for (auto _ : state) {
-        BareDecode(firstPhoto.toStdString(), request, pixels);
-        benchmark::DoNotOptimize(pixels.data());
-    }
+    BareDecodeEach(state, firstPhoto.toStdString(), request);
 }
 
 void BM_HoldDown(benchmark::State& state) {

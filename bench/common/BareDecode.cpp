@@ -81,6 +81,15 @@ void BareDecode(const std::string& file, const platform::PictureRequest& request
     jpeg_destroy_decompress(&cinfo);
 }
 
+void BareDecodeEach(benchmark::State& state, const std::string& file,
+                    const platform::PictureRequest& request) {
+    std::vector<unsigned char> pixels;
+    for (auto _ : state) {
+        BareDecode(file, request, pixels);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+}
+
 void LoadAndWait(platform::TImage& image, const std::filesystem::path& file) {
     image.LoadFrom(platform::LocalPictureSource(file));
     WaitForPicture(image);

@@ -2,6 +2,7 @@
 
 #include "Picture.h"
 
+#include <benchmark/benchmark.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +12,9 @@
 // handling beyond libjpeg's. The floor the benchmarks measure the program against.
 void BareDecode(const std::string& file, const platform::PictureRequest& request,
                 std::vector<unsigned char>& pixels);
+// The bare decode of `file` once an iteration: the floor's own benchmark, its buffer kept warm.
+void BareDecodeEach(benchmark::State& state, const std::string& file,
+                    const platform::PictureRequest& request);
 
 // Loads the file of this machine into the control and runs the event loop until its picture is
 // shown.

@@ -48,4 +48,15 @@ Burst BurstToAPreview(const QString& root, int minKeys) {
     return {};
 }
 
+Browsed MakeBrowsed(const QString& sample, Collection& photos, int photoItems, int minKeys) {
+    Browsed browsed;
+    browsed.roots[What::Sample] = sample;
+    MakePhotographs(photos, photoItems);
+    browsed.roots[What::Photos] = photos.Root();
+    for (const What what : {What::Sample, What::Photos}) {
+        browsed.bursts[what] = BurstToAPreview(browsed.roots.at(what), minKeys);
+    }
+    return browsed;
+}
+
 } // namespace bench

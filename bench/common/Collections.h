@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <map>
 
 class Collection;
 
@@ -25,5 +26,15 @@ struct Burst {
     QString finalPreview;
 };
 Burst BurstToAPreview(const QString& root, int minKeys);
+
+// What the disc benchmarks hold Down through: the sample collection, and 12-megapixel photographs.
+enum class What { Sample, Photos };
+struct Browsed {
+    std::map<What, QString> roots;
+    std::map<What, Burst> bursts; // through each
+};
+// The sample collection in `sample`, and `photoItems` photographs written into `photos` (which
+// must outlive the runs), each with its burst of at least `minKeys`.
+Browsed MakeBrowsed(const QString& sample, Collection& photos, int photoItems, int minKeys);
 
 } // namespace bench

@@ -5,6 +5,14 @@
 
 namespace bench {
 
+std::string RunName(const char* name, std::initializer_list<std::int64_t> args) {
+    std::string run = name;
+    for (const std::int64_t arg : args) {
+        run += '/' + std::to_string(arg);
+    }
+    return run;
+}
+
 Reporter::Reporter() : ConsoleReporter(isatty(fileno(stdout)) != 0 ? OO_Defaults : OO_Tabular) {}
 
 void Reporter::ReportRuns(const std::vector<Run>& runs) {

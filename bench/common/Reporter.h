@@ -1,11 +1,17 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace bench {
+
+// The name a run is known by in the report: the benchmark's with its arguments
+// (RunName("BM_HoldDown", {1, 30}) is "BM_HoldDown/1/30").
+[[nodiscard]] std::string RunName(const char* name, std::initializer_list<std::int64_t> args);
 
 // The console report, keeping what each run measured for the ratios a benchmark prints after it.
 // A run is known by its name with its arguments ("BM_HoldDown/30"), without what the library adds

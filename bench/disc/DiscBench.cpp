@@ -28,22 +28,21 @@ namespace {
 
 using namespace std::chrono_literals;
 using bench::Median;
+using bench::RunName;
 
 // The disc: one read head.
 const testsupport::ReadHead::Timing DiscTiming{100ms, 2'000'000};
 
-constexpr int MinKeys = 30; // in one burst, at least; it ends on an item with a preview
+constexpr int MinKeys = 30;    // in one burst, at least; it ends on an item with a preview
 constexpr int PhotoItems = 60; // in category 1 of the photographs' collection
 
 enum class Where { Local, Disc };
-enum class What { Sample, Photos };
+using bench::What;
 
-std::map<What, QString> roots;        // the collections
-std::map<What, int> keys;             // in a burst through each
-std::map<What, QString> finalPreview; // the preview the burst ends on, for the expected time
+bench::Browsed browsed; // the collections, and the burst through each
 
 std::shared_ptr<medium::Medium> MediumOf(What what, Where where) {
-    auto folder = std::make_unique<medium::FolderMedium>(roots.at(what).toStdString());
+    auto folder = std::make_unique<medium::FolderMedium>(browsed.roots.at(what).toStdString());
     if (where == Where::Local) {
         return std::shared_ptr<medium::Medium>(std::move(folder));
     }
@@ -177,7 +176,7 @@ void BM_HoldDown(benchmark::State& state) {
     const auto what = What(state.range(0));
     const auto where = Where(state.range(1));
     const int perSecond = int(state.range(2));
-    const int Keys = keys.at(what);
+    const int Keys = browsed.bursts.at(what).keys;
     std::vector<double> keyMs;
     std::vector<double> keyCpuMs;
     std::vector<double> repaintMs;
@@ -237,11 +236,7 @@ void BM_BareDecode(benchmark::State& state) {
     const auto what = What(state.range(0));
     platform::PictureRequest request;
     request.frame = QSize(292, 217);
-    std::vector<unsigned char> pixels;
-    for (auto _ : state) {
-        BareDecode(finalPreview.at(what).toStdString(), request, pixels);
-        benchmark::DoNotOptimize(pixels.data());
-    }
+    BareDecodeEach(state, browsed.bursts.at(what).finalPreview.toStdString(), request);
 }
 
 constexpr int64_t Sample = int64_t(What::Sample);
@@ -256,14 +251,6 @@ BENCHMARK(BM_HoldDown)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareDecode)->Arg(Sample)->Arg(PhotosArg)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
-std::string Run(const char* name, std::initializer_list<int64_t> args) {
-    std::string run = name;
-    for (const int64_t arg : args) {
-        run += '/' + std::to_string(arg);
-    }
-    return run;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -276,23 +263,18 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    roots[What::Sample] = QStringLiteral(SAMPLE_COLLECTION);
     Collection photos;
-    bench::MakePhotographs(photos, PhotoItems);
-    roots[What::Photos] = photos.Root();
-    for (const What what : {What::Sample, What::Photos}) {
-        const bench::Burst burst = bench::BurstToAPreview(roots.at(what), MinKeys);
-        keys[what] = burst.keys;
-        finalPreview[what] = burst.finalPreview;
-    }
+    browsed = bench::MakeBrowsed(QStringLiteral(SAMPLE_COLLECTION), photos, PhotoItems, MinKeys);
 
     bench::Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\nThe disc: %lld ms a seek, %.1f MB/s; the local folder: this machine's.\n",
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(DiscTiming.seek).count()), DiscTiming.bytesPerSecond / 1e6);
-    const std::string local = Run("BM_Startup", {Local});
-    const std::string disc = Run("BM_Startup", {OnDisc});
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(DiscTiming.seek).count()),
+                DiscTiming.bytesPerSecond / 1e6);
+    const std::string local = RunName("BM_Startup", {Local});
+    const std::string disc = RunName("BM_Startup", {OnDisc});
     if (reporter.Has(local) && reporter.Has(disc)) {
         const double l = reporter.Counter(local, "first_frame_ms");
         const double d = reporter.Counter(disc, "first_frame_ms");
@@ -303,14 +285,16 @@ int main(int argc, char** argv) {
     }
     for (const What what : {What::Sample, What::Photos}) {
         const char* name = what == What::Sample ? "sample collection" : "12-megapixel photographs";
-        const std::string bare = Run("BM_BareDecode", {int64_t(what)});
+        const std::string bare = RunName("BM_BareDecode", {int64_t(what)});
         const double decode = reporter.Time(bare);
-        const double bytes = double(QFileInfo(finalPreview.at(what)).size());
+        const double bytes = double(QFileInfo(browsed.bursts.at(what).finalPreview).size());
         // One seek, reading the file, its decode: what the final preview cannot be faster than.
-        const double floor = std::chrono::duration<double, std::milli>(DiscTiming.seek).count() + bytes / DiscTiming.bytesPerSecond * 1e3 + decode;
+        const double floor = std::chrono::duration<double, std::milli>(DiscTiming.seek).count() +
+                             bytes / DiscTiming.bytesPerSecond * 1e3 + decode;
         for (const int64_t rate : {10, 30}) {
             for (const Where where : {Where::Local, Where::Disc}) {
-                const std::string run = Run("BM_HoldDown", {int64_t(what), int64_t(where), rate});
+                const std::string run =
+                    RunName("BM_HoldDown", {int64_t(what), int64_t(where), rate});
                 if (!reporter.Has(run)) {
                     continue;
                 }

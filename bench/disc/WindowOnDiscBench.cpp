@@ -14,6 +14,7 @@
 #include "Collections.h"
 #include "Median.h"
 #include "Picture.h"
+#include "Process.h"
 #include "Reporter.h"
 #include "SlowDisc.h"
 #include "TempDir.h"
@@ -28,22 +29,18 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
-#include <functional>
 #include <map>
-#include <memory>
 #include <optional>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 using namespace std::chrono_literals;
 using bench::Median;
+using bench::RunName;
 using Clock = XDesk::Clock;
 using testsupport::SlowDisc;
 
@@ -65,15 +62,37 @@ constexpr int MinKeys = 39; // in one burst, at least, as the issue measured it
 constexpr int PhotoItems = 60;
 
 enum class Where { Local, Disc };
-enum class What { Sample, Photos };
+using bench::What;
 
-std::map<What, QString> roots;
-std::map<What, bench::Burst> bursts;
-QString shots; // where screenshots go; none when empty
+bench::Browsed browsed; // the collections, and the burst through each
+QString shots;          // where screenshots go; none when empty
 
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
+// From `from` to `at`; -1 when `at` never came (the end of time).
+double MsOrNever(Clock::time_point at, Clock::time_point from) {
+    return at == Clock::time_point::max() ? -1 : Ms(at - from);
+}
+
+testsupport::ReadHead::Counters CountersOf(SlowDisc& disc) {
+    return disc.Counters().value_or(testsupport::ReadHead::Counters{});
+}
+
+// What a benchmark's runs measured, by counter; each counter is reported as the median of its
+// runs'.
+class Samples {
+  public:
+    void Add(const char* counter, double value) { samples_[counter].push_back(value); }
+    void SetMedians(benchmark::State& state) const {
+        for (const auto& [counter, values] : samples_) {
+            state.counters[counter] = Median(values);
+        }
+    }
+
+  private:
+    std::map<std::string, std::vector<double>> samples_;
+};
 
 XDesk& Desk() {
     static XDesk desk;
@@ -85,35 +104,14 @@ XDesk& Desk() {
 class Browser {
   public:
     explicit Browser(const std::filesystem::path& root) {
-        const std::string config = "XDG_CONFIG_HOME=" + dir_.Path().string();
-        std::vector<std::string> env{"QT_QPA_PLATFORM=xcb", config};
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string entry = *e;
-            if (!entry.starts_with("QT_QPA_PLATFORM=") && !entry.starts_with("XDG_CONFIG_HOME=")) {
-                env.push_back(entry);
-            }
-        }
-        std::vector<char*> envp;
-        for (std::string& entry : env) {
-            envp.push_back(entry.data());
-        }
-        envp.push_back(nullptr);
-        log_ = dir_.Path() / "browser.log";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(
-            &actions, ::access(root.c_str(), X_OK) == 0 ? root.c_str() : "/");
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log_.c_str(),
-                                         O_WRONLY | O_CREAT | O_APPEND, 0600);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        std::string program = BROWSER;
-        std::string argument = root.string();
-        char* argv[] = {program.data(), argument.data(), nullptr};
-        started_ = Clock::now();
-        if (posix_spawn(&pid_, BROWSER, &actions, nullptr, argv, envp.data()) != 0) {
-            pid_ = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
+        bench::ProcessSetup setup;
+        setup.arguments = {root.string()};
+        setup.environment = {"QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + dir_.Path().string()};
+        setup.output = (dir_.Path() / "browser.log").string();
+        const bench::StartedProcess started = bench::StartProcess(
+            BROWSER, ::access(root.c_str(), X_OK) == 0 ? root.c_str() : "/", setup);
+        pid_ = started.pid;
+        started_ = started.at;
     }
     ~Browser() {
         if (pid_ <= 0) {
@@ -143,7 +141,6 @@ class Browser {
 
   private:
     testsupport::TempDir dir_;
-    std::filesystem::path log_;
     pid_t pid_ = -1;
     Clock::time_point started_;
 };
@@ -152,14 +149,15 @@ class Browser {
 struct Run {
     Run(What collection, Where where) : what(collection) {
         if (where == Where::Disc) {
-            disc.emplace(roots.at(what).toStdString(), DiscTiming);
+            disc.emplace(browsed.roots.at(what).toStdString(), DiscTiming);
             if (!disc->Mounted()) {
                 error = "the disc did not mount: " + disc->Error();
             }
         }
     }
     [[nodiscard]] std::filesystem::path Root() const {
-        return disc ? disc->MountPoint() : std::filesystem::path(roots.at(what).toStdString());
+        return disc ? disc->MountPoint()
+                    : std::filesystem::path(browsed.roots.at(what).toStdString());
     }
     void Launch() {
         Desk().ClearDamage();
@@ -211,6 +209,10 @@ struct Run {
         }
         return Clock::time_point::max();
     }
+    // The first drawing of the main window since the browser started.
+    [[nodiscard]] Clock::time_point FirstFrame() const {
+        return DrawnAfter(browser->Started(), QRect(QPoint(0, 0), MainSize));
+    }
     [[nodiscard]] Clock::time_point LastDrawn(QRect within = ListAndDetail) const {
         Clock::time_point last{};
         for (const XDesk::Damage& d : Desk().Damages()) {
@@ -233,7 +235,7 @@ struct Run {
             }
             seen = Desk().Damages().size();
             if (Boxes() == 0 && Highlighted()) {
-                firstFrame = DrawnAfter(browser->Started(), QRect(QPoint(0, 0), MainSize));
+                firstFrame = FirstFrame();
                 catalogue = LastDrawn();
                 return true;
             }
@@ -251,8 +253,7 @@ struct Run {
             Desk().PumpFor(100ms);
             const auto now = Clock::now();
             if (disc && disc->Mounted()) {
-                const std::int64_t c =
-                    disc->Counters().value_or(testsupport::ReadHead::Counters{}).calls;
+                const std::int64_t c = CountersOf(*disc).calls;
                 if (c != calls) {
                     calls = c;
                     discChanged = now;
@@ -262,6 +263,28 @@ struct Run {
                 return;
             }
         }
+    }
+
+    // The error boxes until `until`: when the first came (the end of time: none did), and the
+    // most at once. `shotAtFirst`, when given, names the screenshot taken as the first comes.
+    struct BoxWatch {
+        Clock::time_point first = Clock::time_point::max();
+        int most = 0;
+    };
+    BoxWatch WatchBoxes(Clock::time_point until, const QString& shotAtFirst = {}) {
+        BoxWatch seen;
+        while (Clock::now() < until) {
+            Desk().PumpFor(20ms);
+            const int now = Boxes();
+            if (now > 0 && seen.first == Clock::time_point::max()) {
+                seen.first = Clock::now();
+                if (!shotAtFirst.isEmpty()) {
+                    Shot(shotAtFirst);
+                }
+            }
+            seen.most = std::max(seen.most, now);
+        }
+        return seen;
     }
 
     // The calls the browser's user-interface thread (its main thread) has made of the disc.
@@ -301,19 +324,16 @@ bool Ready(Run& run, benchmark::State& state) {
 
 void BM_Startup(benchmark::State& state) {
     const auto where = Where(state.range(0));
-    std::vector<double> frame;
-    std::vector<double> catalogue;
-    std::vector<double> uiCalls;
+    Samples samples;
+    bool first = true;
     for (auto _ : state) {
         Run run(What::Sample, where);
         run.Launch();
-        if (where == Where::Disc && frame.empty() && !shots.isEmpty()) {
+        if (where == Where::Disc && first && !shots.isEmpty()) {
             // What the user sees while the catalogue is read from the disc.
             const auto deadline = Clock::now() + 30s;
             while (Clock::now() < deadline &&
-                   (run.Main() == 0 ||
-                    run.DrawnAfter(run.browser->Started(), QRect(QPoint(0, 0), MainSize)) ==
-                        Clock::time_point::max())) {
+                   (run.Main() == 0 || run.FirstFrame() == Clock::time_point::max())) {
                 Desk().PumpFor(5ms);
             }
             Desk().PumpFor(500ms);
@@ -323,13 +343,12 @@ void BM_Startup(benchmark::State& state) {
             state.SkipWithError(run.error.c_str());
             return;
         }
-        frame.push_back(Ms(run.firstFrame - run.browser->Started()));
-        catalogue.push_back(Ms(run.catalogue - run.browser->Started()));
-        uiCalls.push_back(double(run.UiCalls().calls));
+        samples.Add("first_frame_ms", Ms(run.firstFrame - run.browser->Started()));
+        samples.Add("catalogue_ms", Ms(run.catalogue - run.browser->Started()));
+        samples.Add("ui_calls", double(run.UiCalls().calls));
+        first = false;
     }
-    state.counters["first_frame_ms"] = Median(frame);
-    state.counters["catalogue_ms"] = Median(catalogue);
-    state.counters["ui_calls"] = Median(uiCalls);
+    samples.SetMedians(state);
 }
 
 // Down held: `keys` keys at `perSecond`, from the first item.
@@ -337,8 +356,9 @@ void BM_HoldDown(benchmark::State& state) {
     const auto what = What(state.range(0));
     const auto where = Where(state.range(1));
     const int perSecond = int(state.range(2));
-    const int keys = bursts.at(what).keys;
-    std::vector<double> gapMedian, gapMax, keyMedian, keyMax, finalMs, uiCalls, uiMs;
+    const int keys = browsed.bursts.at(what).keys;
+    Samples samples;
+    bool first = true;
     for (auto _ : state) {
         Run run(what, where);
         if (!Ready(run, state)) {
@@ -384,33 +404,28 @@ void BM_HoldDown(benchmark::State& state) {
             state.SkipWithError("no final preview after the last key");
             return;
         }
-        gapMedian.push_back(Median(gaps));
-        gapMax.push_back(*std::max_element(gaps.begin(), gaps.end()));
-        keyMedian.push_back(Median(latencies));
-        keyMax.push_back(*std::max_element(latencies.begin(), latencies.end()));
-        finalMs.push_back(Ms(final - keyAt.back()));
-        uiCalls.push_back(double(after.calls - before.calls));
-        uiMs.push_back(Ms(after.answering - before.answering));
-        if (!shots.isEmpty() && gapMax.size() == 1) {
+        samples.Add("gap_median_ms", Median(gaps));
+        samples.Add("gap_max_ms", *std::max_element(gaps.begin(), gaps.end()));
+        samples.Add("key_repaint_median_ms", Median(latencies));
+        samples.Add("key_repaint_max_ms", *std::max_element(latencies.begin(), latencies.end()));
+        samples.Add("final_ms", Ms(final - keyAt.back()));
+        samples.Add("ui_calls", double(after.calls - before.calls));
+        samples.Add("ui_wait_ms", Ms(after.answering - before.answering));
+        if (!shots.isEmpty() && first) {
             run.Shot(QStringLiteral("burst-%1-%2-%3")
                          .arg(what == What::Sample ? "sample" : "photos",
                               where == Where::Disc ? "disc" : "local")
                          .arg(perSecond));
         }
+        first = false;
     }
     state.counters["keys"] = keys;
-    state.counters["gap_median_ms"] = Median(gapMedian);
-    state.counters["gap_max_ms"] = Median(gapMax);
-    state.counters["key_repaint_median_ms"] = Median(keyMedian);
-    state.counters["key_repaint_max_ms"] = Median(keyMax);
-    state.counters["final_ms"] = Median(finalMs);
-    state.counters["ui_calls"] = Median(uiCalls);
-    state.counters["ui_wait_ms"] = Median(uiMs);
+    samples.SetMedians(state);
 }
 
 // A disc that takes 2 s to fail each request: one key.
 void BM_FailingDisc(benchmark::State& state) {
-    std::vector<double> keyMs, boxes, boxMs, uiCalls;
+    Samples samples;
     for (auto _ : state) {
         Run run(What::Sample, Where::Disc);
         if (!Ready(run, state)) {
@@ -421,29 +436,15 @@ void BM_FailingDisc(benchmark::State& state) {
         Desk().ClearDamage();
         const auto key = Clock::now();
         Desk().Key(KeyDown);
-        const auto deadline = key + 20s;
-        Clock::time_point boxAt = Clock::time_point::max();
-        int most = 0;
-        while (Clock::now() < deadline) {
-            Desk().PumpFor(20ms);
-            const int now = run.Boxes();
-            if (now > 0 && boxAt == Clock::time_point::max()) {
-                boxAt = Clock::now();
-                run.Shot(QStringLiteral("failing-disc-box"));
-            }
-            most = std::max(most, now);
-        }
+        const Run::BoxWatch boxes = run.WatchBoxes(key + 20s, QStringLiteral("failing-disc-box"));
         const SlowDisc::ThreadCalls after = run.UiCalls();
-        keyMs.push_back(Ms(run.DrawnAfter(key) - key));
-        boxes.push_back(most);
-        boxMs.push_back(boxAt == Clock::time_point::max() ? -1 : Ms(boxAt - key));
-        uiCalls.push_back(double(after.calls - before.calls));
+        samples.Add("key_repaint_ms", Ms(run.DrawnAfter(key) - key));
+        samples.Add("boxes", boxes.most);
+        samples.Add("box_after_ms", MsOrNever(boxes.first, key));
+        samples.Add("ui_calls", double(after.calls - before.calls));
         run.disc->Recover();
     }
-    state.counters["key_repaint_ms"] = Median(keyMs);
-    state.counters["boxes"] = Median(boxes);
-    state.counters["box_after_ms"] = Median(boxMs);
-    state.counters["ui_calls"] = Median(uiCalls);
+    samples.SetMedians(state);
 }
 
 // The disc goes while the browser runs, `how`: ejected (refused while anything holds it), or
@@ -452,7 +453,7 @@ enum class Going { Eject, Lazily };
 void BM_GoneAndBack(benchmark::State& state) {
     const auto how = Going(state.range(0));
     const QString name = how == Going::Eject ? QStringLiteral("eject") : QStringLiteral("lazy");
-    std::vector<double> ejectMs, boxesGone, boxAfter, backMs, boxesBack, keyBackMs, bytesBack;
+    Samples samples;
     for (auto _ : state) {
         Run run(What::Sample, Where::Disc);
         if (!Ready(run, state)) {
@@ -470,26 +471,16 @@ void BM_GoneAndBack(benchmark::State& state) {
             state.SkipWithError(("the disc could not be taken out: " + run.disc->Error()).c_str());
             return;
         }
-        ejectMs.push_back(Ms(Clock::now() - asked));
+        samples.Add("out_ms", Ms(Clock::now() - asked));
         const auto out = Clock::now();
         for (int k = 0; k < 3; ++k) {
             Desk().Key(KeyDown);
             Desk().PumpFor(300ms);
         }
-        Clock::time_point boxAt = Clock::time_point::max();
-        int most = 0;
-        const auto deadline = Clock::now() + 5s;
-        while (Clock::now() < deadline) {
-            Desk().PumpFor(20ms);
-            const int now = run.Boxes();
-            if (now > 0 && boxAt == Clock::time_point::max()) {
-                boxAt = Clock::now();
-            }
-            most = std::max(most, now);
-        }
+        const Run::BoxWatch boxes = run.WatchBoxes(Clock::now() + 5s);
         run.Shot(name + QStringLiteral("-1-gone"));
-        boxesGone.push_back(most);
-        boxAfter.push_back(boxAt == Clock::time_point::max() ? -1 : Ms(boxAt - out));
+        samples.Add("boxes_while_gone", boxes.most);
+        samples.Add("box_after_ms", MsOrNever(boxes.first, out));
 
         // Back at the same place: the preview of the current item is drawn again without a key.
         Desk().ClearDamage();
@@ -503,7 +494,7 @@ void BM_GoneAndBack(benchmark::State& state) {
             Desk().PumpFor(20ms);
         }
         const Clock::time_point previewAt = run.LastDrawn(PreviewFrame);
-        backMs.push_back(previewAt < back ? -1 : Ms(previewAt - back));
+        samples.Add("preview_again_ms", previewAt < back ? -1 : Ms(previewAt - back));
         run.Shot(name + QStringLiteral("-2-back"));
         // The box closed, and on: a key draws its item, and no box comes.
         if (run.Boxes() > 0) {
@@ -512,29 +503,22 @@ void BM_GoneAndBack(benchmark::State& state) {
         }
         Desk().Focus(run.Main());
         Desk().PumpFor(200ms);
-        const auto bytes = run.disc->Counters().value_or(testsupport::ReadHead::Counters{}).bytes;
+        const auto bytes = CountersOf(*run.disc).bytes;
         const auto key = Clock::now();
         Desk().Key(KeyDown);
         run.WaitQuiet(2s, 20s);
-        keyBackMs.push_back(Ms(run.DrawnAfter(key) - key));
-        boxesBack.push_back(run.Boxes());
-        bytesBack.push_back(
-            double(run.disc->Counters().value_or(testsupport::ReadHead::Counters{}).bytes - bytes));
+        samples.Add("key_after_back_ms", Ms(run.DrawnAfter(key) - key));
+        samples.Add("boxes_after_back", run.Boxes());
+        samples.Add("bytes_after_back", double(CountersOf(*run.disc).bytes - bytes));
         run.Shot(name + QStringLiteral("-3-on"));
     }
-    state.counters["out_ms"] = Median(ejectMs);
-    state.counters["boxes_while_gone"] = Median(boxesGone);
-    state.counters["box_after_ms"] = Median(boxAfter);
-    state.counters["preview_again_ms"] = Median(backMs);
-    state.counters["key_after_back_ms"] = Median(keyBackMs);
-    state.counters["boxes_after_back"] = Median(boxesBack);
-    state.counters["bytes_after_back"] = Median(bytesBack);
+    samples.SetMedians(state);
 }
 
 // Started while the disc cannot be read (its server gone, the mount left: ENOTCONN); then it
 // comes back.
 void BM_StartUnreadable(benchmark::State& state) {
-    std::vector<double> frameMs, boxMs, catalogueMs;
+    Samples samples;
     for (auto _ : state) {
         Run run(What::Sample, Where::Disc);
         if (!run.disc->Vanish(SlowDisc::Gone::Dead)) {
@@ -554,10 +538,8 @@ void BM_StartUnreadable(benchmark::State& state) {
             state.SkipWithError("no window came up");
             return;
         }
-        frameMs.push_back(Ms(run.DrawnAfter(run.browser->Started(), QRect(QPoint(0, 0), MainSize)) -
-                             run.browser->Started()));
-        boxMs.push_back(boxAt == Clock::time_point::max() ? -1
-                                                          : Ms(boxAt - run.browser->Started()));
+        samples.Add("first_frame_ms", Ms(run.FirstFrame() - run.browser->Started()));
+        samples.Add("box_ms", MsOrNever(boxAt, run.browser->Started()));
         run.Shot(QStringLiteral("unreadable-1-start"));
         const auto back = Clock::now();
         if (!run.disc->Back()) {
@@ -577,13 +559,11 @@ void BM_StartUnreadable(benchmark::State& state) {
             Desk().Key(KeyReturn);
             Desk().PumpFor(300ms);
         }
-        catalogueMs.push_back(shown ? Ms(loaded - back) : -1);
+        samples.Add("catalogue_after_back_ms", shown ? Ms(loaded - back) : -1);
         run.WaitQuiet(1s, 10s);
         run.Shot(QStringLiteral("unreadable-3-loaded"));
     }
-    state.counters["first_frame_ms"] = Median(frameMs);
-    state.counters["box_ms"] = Median(boxMs);
-    state.counters["catalogue_after_back_ms"] = Median(catalogueMs);
+    samples.SetMedians(state);
 }
 
 // What the disc charges for the preview a burst ends on, read alone: its folder's folder looked up
@@ -591,12 +571,13 @@ void BM_StartUnreadable(benchmark::State& state) {
 // and its bytes, on a disc mounted afresh. With the decode, what no browser can be faster than.
 void BM_DiscFloor(benchmark::State& state) {
     const auto what = What(state.range(0));
-    const std::filesystem::path local = bursts.at(what).finalPreview.toStdString();
-    const std::filesystem::path relative = local.lexically_relative(roots.at(what).toStdString());
-    std::vector<double> seeks;
+    const std::filesystem::path local = browsed.bursts.at(what).finalPreview.toStdString();
+    const std::filesystem::path relative =
+        local.lexically_relative(browsed.roots.at(what).toStdString());
+    Samples samples;
     for (auto _ : state) {
         state.PauseTiming();
-        SlowDisc disc(roots.at(what).toStdString(), DiscTiming);
+        SlowDisc disc(browsed.roots.at(what).toStdString(), DiscTiming);
         const std::filesystem::path file = disc.MountPoint() / relative;
         std::error_code ignored;
         (void)std::filesystem::status(file.parent_path().parent_path(), ignored);
@@ -608,10 +589,10 @@ void BM_DiscFloor(benchmark::State& state) {
                     std::filesystem::weakly_canonical(folder.parent_path() /
                                                       std::filesystem::read_symlink(folder))
                         .lexically_relative(
-                            std::filesystem::canonical(roots.at(what).toStdString())),
+                            std::filesystem::canonical(browsed.roots.at(what).toStdString())),
                 ignored);
         }
-        const auto before = disc.Counters().value_or(testsupport::ReadHead::Counters{});
+        const auto before = CountersOf(disc);
         state.ResumeTiming();
         const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
         std::vector<char> buffer(256 * 1024);
@@ -623,14 +604,14 @@ void BM_DiscFloor(benchmark::State& state) {
         if (fd >= 0) {
             ::close(fd);
         }
-        const auto after = disc.Counters().value_or(testsupport::ReadHead::Counters{});
-        seeks.push_back(double(after.seeks - before.seeks));
-        if (bytes != QFileInfo(bursts.at(what).finalPreview).size()) {
+        const auto after = CountersOf(disc);
+        samples.Add("seeks", double(after.seeks - before.seeks));
+        if (bytes != QFileInfo(browsed.bursts.at(what).finalPreview).size()) {
             state.SkipWithError("the preview could not be read from the disc");
         }
         state.ResumeTiming();
     }
-    state.counters["seeks"] = Median(seeks);
+    samples.SetMedians(state);
 }
 
 // The decode of the preview a burst ends on, as bare as libjpeg allows, warm.
@@ -638,11 +619,7 @@ void BM_BareDecode(benchmark::State& state) {
     const auto what = What(state.range(0));
     platform::PictureRequest request;
     request.frame = PreviewFrame.size();
-    std::vector<unsigned char> pixels;
-    for (auto _ : state) {
-        BareDecode(bursts.at(what).finalPreview.toStdString(), request, pixels);
-        benchmark::DoNotOptimize(pixels.data());
-    }
+    BareDecodeEach(state, browsed.bursts.at(what).finalPreview.toStdString(), request);
 }
 
 constexpr int64_t Sample = int64_t(What::Sample);
@@ -666,14 +643,6 @@ BENCHMARK(BM_StartUnreadable)->Iterations(Runs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DiscFloor)->Arg(Sample)->Arg(Photos)->Iterations(Runs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareDecode)->Arg(Sample)->Arg(Photos)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
-std::string RunName(const char* name, std::initializer_list<int64_t> args) {
-    std::string run = name;
-    for (const int64_t arg : args) {
-        run += '/' + std::to_string(arg);
-    }
-    return run;
-}
-
 void PrintSummary(const bench::Reporter& r) {
     const auto figure = [&r](const std::string& run, const char* counter) {
         return r.Has(run) ? r.Counter(run, counter) : -1;
@@ -694,7 +663,7 @@ void PrintSummary(const bench::Reporter& r) {
                 figure(disc, "ui_calls"));
     for (const What what : {What::Sample, What::Photos}) {
         const double decode = r.Time(RunName("BM_BareDecode", {int64_t(what)}));
-        const double bytes = double(QFileInfo(bursts.at(what).finalPreview).size());
+        const double bytes = double(QFileInfo(browsed.bursts.at(what).finalPreview).size());
         const double floor =
             Ms(DiscTiming.seek) + bytes / double(DiscTiming.bytesPerSecond) * 1e3 + decode;
         const std::string alone = RunName("BM_DiscFloor", {int64_t(what)});
@@ -780,13 +749,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_disc_window: %s\n", why.c_str());
         return 1;
     }
-    roots[What::Sample] = QStringLiteral(SAMPLE_COLLECTION);
     Collection photos;
-    bench::MakePhotographs(photos, PhotoItems);
-    roots[What::Photos] = photos.Root();
-    for (const What what : {What::Sample, What::Photos}) {
-        bursts[what] = bench::BurstToAPreview(roots.at(what), MinKeys);
-    }
+    browsed = bench::MakeBrowsed(QStringLiteral(SAMPLE_COLLECTION), photos, PhotoItems, MinKeys);
     bench::Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintSummary(reporter);

@@ -98,7 +98,6 @@ void XDesk::Handle(xcb_generic_event_t* event, Clock::time_point at) {
         const auto* mapped = reinterpret_cast<xcb_map_notify_event_t*>(event);
         if (auto found = windows_.find(mapped->window); found != windows_.end()) {
             found->second.mapped = true;
-            found->second.mappedAt = at;
         }
         break;
     }

@@ -26,7 +26,6 @@ class XDesk {
         xcb_window_t id = 0;
         bool overrideRedirect = false; // a tooltip or a menu, no window of its own
         bool mapped = false;
-        Clock::time_point mappedAt;
         QRect geometry;
         pid_t pid = 0; // _NET_WM_PID, once the window has it
     };

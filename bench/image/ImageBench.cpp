@@ -115,12 +115,12 @@ void RegisterSelection(const PreviewSize& size, bool image) {
             Collection collection; // the working folder while the window lives
             MakeSelectionCollection(
                 collection, jpeg_writer::EncodeJpeg(jpeg_writer::TestPattern(size.size, Grain)));
+            const std::string root = QFile::encodeName(collection.Root()).toStdString();
             std::shared_ptr<medium::Medium> medium;
             testsupport::TempDir dir;
             if (image) {
                 const fs::path file = dir.Path() / "collection.iso";
-                const std::string failed = testsupport::MakeImage(
-                    QFile::encodeName(collection.Root()).toStdString(), file, DiscNames);
+                const std::string failed = testsupport::MakeImage(root, file, DiscNames);
                 std::unique_ptr<medium::ImageMedium> opened;
                 medium::ImageRefusal refusal;
                 if (!failed.empty() || medium::OpenImage(file, opened, refusal) != 0) {
@@ -131,8 +131,7 @@ void RegisterSelection(const PreviewSize& size, bool image) {
                 }
                 medium = std::move(opened);
             } else {
-                medium = std::make_shared<medium::FolderMedium>(
-                    QFile::encodeName(collection.Root()).toStdString());
+                medium = std::make_shared<medium::FolderMedium>(root);
             }
             TestBrowser browser(false, std::move(medium));
             MeasureSelections(state, browser, true, false);

@@ -64,11 +64,7 @@ void Register(const QString& file, const PictureSize& size, const DisplayMode& m
 
     benchmark::RegisterBenchmark(Name(size, mode, "bare").c_str(), [path, request](
                                                                        benchmark::State& state) {
-        std::vector<unsigned char> pixels;
-        for (auto _ : state) {
-            BareDecode(path.string(), request, pixels);
-            benchmark::DoNotOptimize(pixels.data());
-        }
+        BareDecodeEach(state, path.string(), request);
     })->Unit(benchmark::kMicrosecond);
 
     benchmark::RegisterBenchmark(Name(size, mode, "naive").c_str(), [path, request](

@@ -33,18 +33,23 @@ inline void NoteResidentMemory() {
     }
 }
 
-// Writes the time the first frame is drawn, in ms on the steady clock (the system's monotonic
-// clock, the same in every process), to the file that CB_STARTUP_FRAME names: called once that
-// frame's painting is done, so that what the program does after it, and its exit, are not
-// counted as its start-up.
+// Now on the steady clock (the system's monotonic clock, the same in every process), in ms: what
+// NoteFrameDrawn writes, and what bench_startup reads the start of a program by.
+inline double SteadyClockMs() {
+    return std::chrono::duration<double, std::milli>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Writes the time the first frame is drawn (SteadyClockMs) to the file that CB_STARTUP_FRAME
+// names: called once that frame's painting is done, so that what the program does after it, and
+// its exit, are not counted as its start-up.
 inline void NoteFrameDrawn() {
     const char* to = std::getenv("CB_STARTUP_FRAME");
     if (to == nullptr) {
         return;
     }
-    const double now = std::chrono::duration<double, std::milli>(
-                           std::chrono::steady_clock::now().time_since_epoch())
-                           .count();
+    const double now = SteadyClockMs(); // before the file is opened, which is no part of the frame
     if (std::FILE* out = std::fopen(to, "w")) {
         std::fprintf(out, "%.3f\n", now);
         std::fclose(out);

@@ -1,9 +1,9 @@
+#include "FirstFrameNotes.h"
 #include "Median.h"
 #include "Process.h"
 #include "Reporter.h"
 
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -41,17 +41,11 @@ struct Turn {
     double browserExit = 0;
 };
 
-double SteadyMs() {
-    return std::chrono::duration<double, std::milli>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 // Runs `program` in the sample collection: its time to the first frame drawn, or a negative value
 // when it failed or noted no frame; `exitMs` the time to its exit.
 double RunToFirstFrame(const char* program, double& exitMs) {
     std::remove(FrameTime.c_str());
-    const double started = SteadyMs();
+    const double started = SteadyClockMs();
     exitMs = RunProcess(program, SAMPLE_COLLECTION);
     double drawn = 0;
     std::FILE* in = std::fopen(FrameTime.c_str(), "r");
