@@ -13,11 +13,11 @@
 #include "Application.h"
 #include "Browser.h"
 #include "Collection.h"
+#include "FirstFrameRun.h"
 #include "ImageMaker.h"
 #include "ImageMedium.h"
 #include "JpegWriter.h"
 #include "Median.h"
-#include "Process.h"
 #include "Reporter.h"
 #include "SelectionBench.h"
 #include "TempDir.h"
@@ -59,7 +59,7 @@ double StartBrowser(const fs::path& collection, bool untilPreview) {
     } else {
         unsetenv("CB_STARTUP_UNTIL");
     }
-    return bench::RunProcess(BROWSER_FIRST_FRAME, "/", {collection.string()});
+    return bench::RunToFirstFrame(BROWSER_FIRST_FRAME, "/", {collection.string()});
 }
 
 bool RunTurn(Turn& turn, bool imageFirst) {

@@ -1,6 +1,5 @@
-#include "FirstFrameNotes.h"
+#include "FirstFrameRun.h"
 #include "Median.h"
-#include "Process.h"
 #include "Reporter.h"
 
 #include <benchmark/benchmark.h>
@@ -23,14 +22,11 @@
 namespace {
 
 using bench::MedianOf;
-using bench::RunProcess;
+using bench::RunToFirstFrame;
 
 // The resident memory each program notes at its first frame, in kB.
 const std::string BareRss = "/tmp/cb-startup-bare-rss." + std::to_string(getpid());
 const std::string BrowserRss = "/tmp/cb-startup-browser-rss." + std::to_string(getpid());
-// The time each program notes its first frame drawn at.
-const std::string FrameTime = "/tmp/cb-startup-frame." + std::to_string(getpid());
-
 struct Turn {
     // From each program's start to its first frame drawn, in ms.
     double bare = 0;
@@ -41,22 +37,6 @@ struct Turn {
     double browserExit = 0;
 };
 
-// Runs `program` in the sample collection: its time to the first frame drawn, or a negative value
-// when it failed or noted no frame; `exitMs` the time to its exit.
-double RunToFirstFrame(const char* program, double& exitMs) {
-    std::remove(FrameTime.c_str());
-    const double started = SteadyClockMs();
-    exitMs = RunProcess(program, SAMPLE_COLLECTION);
-    double drawn = 0;
-    std::FILE* in = std::fopen(FrameTime.c_str(), "r");
-    const bool noted = in != nullptr && std::fscanf(in, "%lf", &drawn) == 1;
-    if (in != nullptr) {
-        std::fclose(in);
-    }
-    std::remove(FrameTime.c_str());
-    return exitMs > 0 && noted ? drawn - started : -1;
-}
-
 // Every turn of every repetition, for the ratios printed at the end.
 std::vector<Turn>& Turns() {
     static std::vector<Turn> turns;
@@ -64,16 +44,15 @@ std::vector<Turn>& Turns() {
 }
 
 bool RunTurn(Turn& turn) {
-    setenv("CB_STARTUP_FRAME", FrameTime.c_str(), 1);
     setenv("CB_STARTUP_RSS", BareRss.c_str(), 1);
     unsetenv("CB_STARTUP_UNTIL");
-    turn.bare = RunToFirstFrame(BARE_WINDOW, turn.bareExit);
+    turn.bare = RunToFirstFrame(BARE_WINDOW, SAMPLE_COLLECTION, {}, &turn.bareExit);
     setenv("CB_STARTUP_RSS", BrowserRss.c_str(), 1);
-    turn.browser = RunToFirstFrame(BROWSER_FIRST_FRAME, turn.browserExit);
+    turn.browser =
+        RunToFirstFrame(BROWSER_FIRST_FRAME, SAMPLE_COLLECTION, {}, &turn.browserExit);
     unsetenv("CB_STARTUP_RSS");
     setenv("CB_STARTUP_UNTIL", "preview", 1);
-    double previewExit = 0;
-    turn.preview = RunToFirstFrame(BROWSER_FIRST_FRAME, previewExit);
+    turn.preview = RunToFirstFrame(BROWSER_FIRST_FRAME, SAMPLE_COLLECTION);
     return turn.bare > 0 && turn.browser > 0 && turn.preview > 0;
 }
 
