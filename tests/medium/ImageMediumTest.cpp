@@ -756,8 +756,9 @@ TEST_F(ImageMediumTest, LeftoversOfEndedProgramsAreRemoved) {
 }
 
 // Where the leak checker sees the medium that a program ending by exit() never destroys, as it
-// sees main()'s.
-medium::ImageMedium* neverDestroyed = nullptr;
+// sees main()'s. Volatile: nothing reads it, and the compiler would otherwise drop the store, which
+// leaves the medium reachable only by chance (a stale copy on the stack).
+medium::ImageMedium* volatile neverDestroyed = nullptr;
 
 // What a program that shows `image` has done before it ends: opened it and copied its `folder`
 // out for the file manager, to `copy`. None when either failed; a death test's child, it has no
